@@ -1,0 +1,245 @@
+#include "platform/value.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zivolo {
+
+namespace {
+// Above this many keys a record keeps a hash index beside its entries.
+constexpr size_t INDEX_THRESHOLD = 16;
+
+const std::string& empty_text() {
+    static const std::string empty;
+    return empty;
+}
+}  // namespace
+
+// --- Key ---------------------------------------------------------------------
+
+const std::string& Key::as_text() const {
+    if (const auto* s = std::get_if<std::string>(&_v)) return *s;
+    return empty_text();
+}
+
+size_t Key::hash() const {
+    if (is_int()) return std::hash<int64_t>()(std::get<int64_t>(_v)) * 31u + 7u;
+    return std::hash<std::string>()(std::get<std::string>(_v));
+}
+
+// --- Dict --------------------------------------------------------------------
+
+Dict::Dict(std::initializer_list<DictEntry> entries) {
+    _entries.reserve(entries.size());
+    for (const auto& e : entries) set(e.key, e.value);
+}
+
+Dict::Dict(const Dict& other) : _entries(other._entries) {
+    if (other._index) _rebuild_index();
+}
+
+Dict& Dict::operator=(const Dict& other) {
+    if (this == &other) return *this;
+    _entries = other._entries;
+    _index.reset();
+    if (other._index) _rebuild_index();
+    return *this;
+}
+
+Dict::~Dict() = default;
+
+size_t Dict::size() const { return _entries.size(); }
+
+long Dict::_index_of(const Key& key) const {
+    if (_index) {
+        auto it = _index->find(key);
+        return it == _index->end() ? -1 : static_cast<long>(it->second);
+    }
+    for (size_t i = 0; i < _entries.size(); ++i) {
+        if (_entries[i].key == key) return static_cast<long>(i);
+    }
+    return -1;
+}
+
+const Value* Dict::find(const Key& key) const {
+    long i = _index_of(key);
+    return i < 0 ? nullptr : &_entries[static_cast<size_t>(i)].value;
+}
+
+Value* Dict::find(const Key& key) {
+    long i = _index_of(key);
+    return i < 0 ? nullptr : &_entries[static_cast<size_t>(i)].value;
+}
+
+const Value& Dict::get(const Key& key) const {
+    const Value* v = find(key);
+    return v ? *v : Value::nil();
+}
+
+Value& Dict::set(const Key& key, Value value) {
+    long i = _index_of(key);
+    if (i >= 0) {
+        Value& slot = _entries[static_cast<size_t>(i)].value;
+        slot = std::move(value);
+        return slot;
+    }
+    _entries.push_back(DictEntry{key, std::move(value)});
+    if (_index) {
+        _index->emplace(key, _entries.size() - 1);
+    } else if (_entries.size() > INDEX_THRESHOLD) {
+        _rebuild_index();
+    }
+    return _entries.back().value;
+}
+
+bool Dict::erase(const Key& key) {
+    long i = _index_of(key);
+    if (i < 0) return false;
+    _entries.erase(_entries.begin() + i);
+    if (_index) {
+        if (_entries.size() > INDEX_THRESHOLD) {
+            _rebuild_index();
+        } else {
+            _index.reset();
+        }
+    }
+    return true;
+}
+
+void Dict::clear() {
+    _entries.clear();
+    _index.reset();
+}
+
+const DictEntry& Dict::at(size_t index) const { return _entries[index]; }
+DictEntry& Dict::at(size_t index) { return _entries[index]; }
+const DictEntry* Dict::begin() const { return _entries.data(); }
+const DictEntry* Dict::end() const { return _entries.data() + _entries.size(); }
+DictEntry* Dict::begin() { return _entries.data(); }
+DictEntry* Dict::end() { return _entries.data() + _entries.size(); }
+
+void Dict::reserve(size_t n) { _entries.reserve(n); }
+
+void Dict::_rebuild_index() {
+    _index = std::make_unique<std::unordered_map<Key, size_t, KeyHash>>();
+    _index->reserve(_entries.size() * 2);
+    for (size_t i = 0; i < _entries.size(); ++i) _index->emplace(_entries[i].key, i);
+}
+
+bool operator==(const Dict& a, const Dict& b) { return a._entries == b._entries; }
+
+// --- Value -------------------------------------------------------------------
+
+bool Value::as_bool(bool fallback) const {
+    const bool* b = get<bool>();
+    return b ? *b : fallback;
+}
+
+int64_t Value::as_int(int64_t fallback) const {
+    const int64_t* i = get<int64_t>();
+    return i ? *i : fallback;
+}
+
+double Value::as_real(double fallback) const {
+    const double* r = get<double>();
+    return r ? *r : fallback;
+}
+
+double Value::as_number(double fallback) const {
+    if (const double* r = get<double>()) return *r;
+    if (const int64_t* i = get<int64_t>()) return static_cast<double>(*i);
+    return fallback;
+}
+
+const std::string& Value::as_text() const {
+    const std::string* s = get<std::string>();
+    return s ? *s : empty_text();
+}
+
+const Value& Value::nil() {
+    static const Value n;
+    return n;
+}
+
+const char* Value::type_name(Type t) {
+    switch (t) {
+        case Type::Nil: return "nil";
+        case Type::Bool: return "bool";
+        case Type::Int: return "int";
+        case Type::Real: return "real";
+        case Type::Text: return "text";
+        case Type::Vec2: return "vec2";
+        case Type::Rect2: return "rect2";
+        case Type::List: return "list";
+        case Type::Bytes: return "bytes";
+        case Type::Int32Array: return "int32_array";
+        case Type::Float32Array: return "float32_array";
+        case Type::Vec2Array: return "vec2_array";
+        case Type::Dict: return "dict";
+    }
+    return "unknown";
+}
+
+// --- approximate equality ----------------------------------------------------
+
+bool approx_equal(double a, double b) {
+    if (a == b) return true;
+    double tolerance = std::max(0.00001, 0.00001 * std::fabs(a));
+    return std::fabs(a - b) < tolerance;
+}
+
+bool approx_equal(Vec2 a, Vec2 b) { return approx_equal(a.x, b.x) && approx_equal(a.y, b.y); }
+
+bool approx_equal(const Value& a, const Value& b) {
+    if (a.type() != b.type()) return false;
+    switch (a.type()) {
+        case Value::Type::Real: return approx_equal(a.as_real(), b.as_real());
+        case Value::Type::Vec2: return approx_equal(*a.get<Vec2>(), *b.get<Vec2>());
+        case Value::Type::Rect2: {
+            const Rect2& p = *a.get<Rect2>();
+            const Rect2& q = *b.get<Rect2>();
+            return approx_equal(p.x, q.x) && approx_equal(p.y, q.y) && approx_equal(p.w, q.w) &&
+                   approx_equal(p.h, q.h);
+        }
+        case Value::Type::Float32Array: {
+            const auto& p = *a.get<Float32Array>();
+            const auto& q = *b.get<Float32Array>();
+            if (p.size() != q.size()) return false;
+            for (size_t i = 0; i < p.size(); ++i) {
+                if (!approx_equal(p[i], q[i])) return false;
+            }
+            return true;
+        }
+        case Value::Type::Vec2Array: {
+            const auto& p = *a.get<Vec2Array>();
+            const auto& q = *b.get<Vec2Array>();
+            if (p.size() != q.size()) return false;
+            for (size_t i = 0; i < p.size(); ++i) {
+                if (!approx_equal(Vec2{p[i].x, p[i].y}, Vec2{q[i].x, q[i].y})) return false;
+            }
+            return true;
+        }
+        case Value::Type::List: {
+            const auto& p = *a.list();
+            const auto& q = *b.list();
+            if (p.size() != q.size()) return false;
+            for (size_t i = 0; i < p.size(); ++i) {
+                if (!approx_equal(p[i], q[i])) return false;
+            }
+            return true;
+        }
+        case Value::Type::Dict: {
+            const auto& p = *a.dict();
+            const auto& q = *b.dict();
+            if (p.size() != q.size()) return false;
+            for (size_t i = 0; i < p.size(); ++i) {
+                if (!(p.at(i).key == q.at(i).key)) return false;
+                if (!approx_equal(p.at(i).value, q.at(i).value)) return false;
+            }
+            return true;
+        }
+        default: return a == b;
+    }
+}
+
+}  // namespace zivolo

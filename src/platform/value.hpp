@@ -1,0 +1,231 @@
+#pragma once
+
+// Keyed records: the one value type that crosses class boundaries and goes into
+// save files.
+//
+// A Value holds exactly one of the envelope's types and always reports which:
+// an integer is never a real, a packed 32-bit integer array is never a list.
+// Values copy deeply and compare deeply. A Dict (keyed record) keeps its keys
+// in insertion order; replacing a key's value keeps its place, erasing it
+// closes the gap. Keys are texts or 64-bit integers, and the two never match
+// each other (the integer 1 is not the text "1").
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace zivolo {
+
+// A 2D point of two 64-bit reals.
+struct Vec2 {
+    double x = 0.0;
+    double y = 0.0;
+    friend bool operator==(const Vec2&, const Vec2&) = default;
+};
+
+// A 2D point of two 32-bit reals, the element of packed point arrays.
+struct Vec2f {
+    float x = 0.0f;
+    float y = 0.0f;
+    friend bool operator==(const Vec2f&, const Vec2f&) = default;
+};
+
+// A rectangle: position of its top-left corner and its size.
+struct Rect2 {
+    double x = 0.0;
+    double y = 0.0;
+    double w = 0.0;
+    double h = 0.0;
+    friend bool operator==(const Rect2&, const Rect2&) = default;
+};
+
+// A key of a keyed record: a text or a 64-bit integer.
+class Key {
+public:
+    Key() : _v(std::string()) {}
+    Key(std::string text) : _v(std::move(text)) {}
+    Key(std::string_view text) : _v(std::string(text)) {}
+    Key(const char* text) : _v(std::string(text)) {}
+    Key(int64_t number) : _v(number) {}
+    Key(int number) : _v(int64_t{number}) {}
+
+    bool is_int() const { return std::holds_alternative<int64_t>(_v); }
+    bool is_text() const { return std::holds_alternative<std::string>(_v); }
+    // The integer of an integer key, 0 for a text key.
+    int64_t as_int() const { return is_int() ? std::get<int64_t>(_v) : 0; }
+    // The text of a text key, "" for an integer key.
+    const std::string& as_text() const;
+
+    friend bool operator==(const Key&, const Key&) = default;
+    size_t hash() const;
+
+private:
+    std::variant<int64_t, std::string> _v;
+};
+
+struct KeyHash {
+    size_t operator()(const Key& k) const { return k.hash(); }
+};
+
+class Value;
+struct DictEntry;
+using List = std::vector<Value>;
+using Bytes = std::vector<uint8_t>;
+using Int32Array = std::vector<int32_t>;
+using Float32Array = std::vector<float>;
+using Vec2Array = std::vector<Vec2f>;
+
+// A keyed record with insertion order. Lookups are linear on small records and
+// hashed on large ones.
+class Dict {
+public:
+    Dict() = default;
+    Dict(std::initializer_list<DictEntry> entries);
+    Dict(const Dict& other);
+    Dict(Dict&& other) noexcept = default;
+    Dict& operator=(const Dict& other);
+    Dict& operator=(Dict&& other) noexcept = default;
+    ~Dict();
+
+    size_t size() const;
+    bool empty() const { return size() == 0; }
+    bool contains(const Key& key) const { return find(key) != nullptr; }
+
+    // The value under key, or null when absent.
+    const Value* find(const Key& key) const;
+    Value* find(const Key& key);
+    // The value under key, or a shared nil value when absent.
+    const Value& get(const Key& key) const;
+
+    // Inserts at the end, or replaces in place when the key exists.
+    Value& set(const Key& key, Value value);
+    // Removes a key; false when it was absent.
+    bool erase(const Key& key);
+    void clear();
+
+    // Entries in insertion order.
+    const DictEntry& at(size_t index) const;
+    DictEntry& at(size_t index);
+    const DictEntry* begin() const;
+    const DictEntry* end() const;
+    DictEntry* begin();
+    DictEntry* end();
+
+    void reserve(size_t n);
+
+    friend bool operator==(const Dict& a, const Dict& b);
+
+private:
+    void _rebuild_index();
+    long _index_of(const Key& key) const;
+
+    std::vector<DictEntry> _entries;
+    std::unique_ptr<std::unordered_map<Key, size_t, KeyHash>> _index;
+};
+
+class Value {
+public:
+    // The order of these tags is part of the save format: append only.
+    enum class Type : uint8_t {
+        Nil = 0,
+        Bool = 1,
+        Int = 2,
+        Real = 3,
+        Text = 4,
+        Vec2 = 5,
+        Rect2 = 6,
+        List = 7,
+        Bytes = 8,
+        Int32Array = 9,
+        Float32Array = 10,
+        Vec2Array = 11,
+        Dict = 12,
+    };
+
+    Value() = default;
+    Value(bool b) : _v(b) {}
+    Value(int i) : _v(int64_t{i}) {}
+    Value(long i) : _v(int64_t{i}) {}
+    Value(long long i) : _v(static_cast<int64_t>(i)) {}
+    Value(unsigned i) : _v(int64_t{i}) {}
+    Value(double r) : _v(r) {}
+    Value(const char* s) : _v(std::string(s)) {}
+    Value(std::string s) : _v(std::move(s)) {}
+    Value(std::string_view s) : _v(std::string(s)) {}
+    Value(zivolo::Vec2 p) : _v(p) {}
+    Value(zivolo::Rect2 r) : _v(r) {}
+    Value(zivolo::List l) : _v(std::move(l)) {}
+    Value(zivolo::Bytes b) : _v(std::move(b)) {}
+    Value(zivolo::Int32Array a) : _v(std::move(a)) {}
+    Value(zivolo::Float32Array a) : _v(std::move(a)) {}
+    Value(zivolo::Vec2Array a) : _v(std::move(a)) {}
+    Value(zivolo::Dict d) : _v(std::move(d)) {}
+    // A 32-bit real is stored as a 64-bit real; only packed arrays keep 32 bits.
+    Value(float r) : _v(double{r}) {}
+
+    Type type() const { return static_cast<Type>(_v.index()); }
+    bool is(Type t) const { return type() == t; }
+    bool is_nil() const { return is(Type::Nil); }
+    bool is_bool() const { return is(Type::Bool); }
+    bool is_int() const { return is(Type::Int); }
+    bool is_real() const { return is(Type::Real); }
+    bool is_text() const { return is(Type::Text); }
+    bool is_list() const { return is(Type::List); }
+    bool is_dict() const { return is(Type::Dict); }
+
+    // Typed reads with a fallback for any other type. as_real does not read
+    // integers: a caller that accepts both says so with as_number.
+    bool as_bool(bool fallback = false) const;
+    int64_t as_int(int64_t fallback = 0) const;
+    double as_real(double fallback = 0.0) const;
+    double as_number(double fallback = 0.0) const;
+    const std::string& as_text() const;  // "" for any other type
+
+    // Pointer to the held value of type T, or null for any other type.
+    template <class T>
+    const T* get() const {
+        return std::get_if<T>(&_v);
+    }
+    template <class T>
+    T* get() {
+        return std::get_if<T>(&_v);
+    }
+    const zivolo::Dict* dict() const { return get<zivolo::Dict>(); }
+    zivolo::Dict* dict() { return get<zivolo::Dict>(); }
+    const zivolo::List* list() const { return get<zivolo::List>(); }
+    zivolo::List* list() { return get<zivolo::List>(); }
+
+    friend bool operator==(const Value& a, const Value& b) { return a._v == b._v; }
+
+    static const Value& nil();
+    static const char* type_name(Type t);
+
+private:
+    std::variant<std::monostate, bool, int64_t, double, std::string, zivolo::Vec2, zivolo::Rect2,
+                 zivolo::List, zivolo::Bytes, zivolo::Int32Array, zivolo::Float32Array,
+                 zivolo::Vec2Array, zivolo::Dict>
+        _v;
+};
+
+struct DictEntry {
+    Key key;
+    Value value;
+    friend bool operator==(const DictEntry&, const DictEntry&) = default;
+};
+
+// Approximate equality for restore, migration and validation: a and b agree
+// when |a - b| is below the larger of 1e-5 and 1e-5 * |a|.
+bool approx_equal(double a, double b);
+bool approx_equal(Vec2 a, Vec2 b);
+// Deep comparison in which reals, points and rectangles (also in packed
+// arrays) compare approximately; types, keys and order must still match.
+bool approx_equal(const Value& a, const Value& b);
+
+}  // namespace zivolo

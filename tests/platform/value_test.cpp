@@ -1,0 +1,57 @@
+#include "platform/value.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace zivolo;
+
+TEST(Value, ReportsExactTypes) {
+    struct Case {
+        const char* name;
+        Value value;
+        Value::Type type;
+    };
+    const Case cases[] = {
+        {"nil", Value(), Value::Type::Nil},
+        {"bool", Value(true), Value::Type::Bool},
+        {"int", Value(3), Value::Type::Int},
+        {"real", Value(3.0), Value::Type::Real},
+        {"text", Value("x"), Value::Type::Text},
+        {"vec2", Value(Vec2{1, 2}), Value::Type::Vec2},
+        {"rect2", Value(Rect2{1, 2, 3, 4}), Value::Type::Rect2},
+        {"list", Value(List{Value(1)}), Value::Type::List},
+        {"bytes", Value(Bytes{1, 2}), Value::Type::Bytes},
+        {"int32 array", Value(Int32Array{1}), Value::Type::Int32Array},
+        {"float32 array", Value(Float32Array{1.5f}), Value::Type::Float32Array},
+        {"vec2 array", Value(Vec2Array{{1, 2}}), Value::Type::Vec2Array},
+        {"dict", Value(Dict{{"a", 1}}), Value::Type::Dict},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.value.type(), c.type) << c.name;
+    EXPECT_NE(Value(Int32Array{1, 2}), Value(List{Value(1), Value(2)}));
+    EXPECT_NE(Value(1), Value(1.0));
+}
+
+TEST(Dict, KeepsInsertionOrderAndSeparatesKeyKinds) {
+    Dict d;
+    for (int i = 40; i > 0; --i) d.set(Key(std::to_string(i)), i);
+    d.set(Key(int64_t{5}), "int five");
+    d.set("5", 500);  // replaces in place
+    ASSERT_EQ(d.size(), 41u);
+    EXPECT_EQ(d.at(0).key, Key("40"));
+    EXPECT_EQ(d.at(35).value, Value(500));
+    EXPECT_EQ(d.get(Key(int64_t{5})).as_text(), "int five");
+    EXPECT_TRUE(d.erase("40"));
+    EXPECT_EQ(d.at(0).key, Key("39"));
+    EXPECT_EQ(d.get("39").as_int(), 39);
+    Dict copy = d;
+    copy.set("39", 0);
+    EXPECT_EQ(d.get("39").as_int(), 39);
+    EXPECT_NE(copy, d);
+}
+
+TEST(ApproxEqual, UsesRelativeAndAbsoluteTolerance) {
+    EXPECT_TRUE(approx_equal(1.0, 1.000009));
+    EXPECT_FALSE(approx_equal(1.0, 1.00002));
+    EXPECT_TRUE(approx_equal(100000.0, 100000.5));
+    EXPECT_FALSE(approx_equal(100000.0, 100001.5));
+    EXPECT_TRUE(approx_equal(Vec2{0, 1}, Vec2{0.000001, 1}));
+}
