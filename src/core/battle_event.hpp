@@ -1,0 +1,196 @@
+#pragma once
+
+// One thing that happened in a battle step, queued by the battle and read by the
+// controller, the battlefield, the sound player and the boss plate.
+//
+// Every event has the base keys: its type, "from" and "to" points, "module"
+// (the weapon, -1 the core, 12 the energy pulse, or the enemy kind for events an
+// enemy raises), "color" (always equal to "module") and a real "value". The
+// extra keys of its type are plain fields below; a field counts only when
+// has(key) says it was set, and to_dict() writes exactly those keys, in the
+// order they were set. The event holds no heap memory, so queueing one never
+// allocates.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/value.hpp"
+
+namespace zivolo {
+
+// The 38 event types, named as their texts.
+enum class BattleEventType : uint8_t {
+    wave,
+    wave_complete,
+    campaign_victory,
+    draft,
+    upgrade,
+    shot,
+    core_shot,
+    ricochet,
+    homing,
+    mine,
+    laser,
+    chain,
+    field,
+    focus,
+    heal,
+    sonic,
+    blade,
+    combo,
+    stun,
+    reflect,
+    explosion,
+    hit,
+    burst,
+    boss,
+    enemy_dash,
+    boss_warning,
+    enemy_warning,
+    shield_hit,
+    core_hit,
+    boss_attack,
+    prism_shift,
+    enemy_heal,
+    boss_ram,
+    shield_drain,
+    enemy_rally,
+    pulse_tap,
+    pulse_gain,
+    pulse,
+};
+
+// The extra keys that event types carry, named as their texts.
+enum class EventKey : uint8_t {
+    kind,            // text: WaveKind of a "wave"
+    total,           // int
+    mode,            // text: BattleMode
+    stars,           // int
+    hard,            // bool
+    projectile_id,   // int
+    manual,          // bool
+    projectile,      // bool
+    scheduled_time,  // real
+    fan,             // bool
+    reflected,       // bool
+    half_width,      // real
+    recipe,          // text: ComboId
+    enemy_id,        // int
+    radius,          // real
+    tier,            // int
+    duration,        // real
+    angle,           // real
+    half_angle,      // real
+    count,           // int
+    damage,          // real
+    critical,        // bool
+    boss,            // bool
+    kill,            // bool
+    name,            // text: boss name
+    ability,         // text: BossAbility
+    quality,         // real
+    repeat,          // bool
+    energy,          // real
+    streak,          // int
+    grade,           // text: PulseGrade
+    multiplier,      // real
+    base_gain,       // real
+    rhythm,          // bool
+    clear_ready,     // bool
+};
+
+// A short text held inside the event. Every text an event carries is a catalog
+// name of a few dozen bytes at most; a longer one is not stored.
+struct EventText {
+    static constexpr size_t CAPACITY = 31;
+
+    std::string_view view() const { return std::string_view(_bytes.data(), _length); }
+    operator std::string_view() const { return view(); }
+    bool empty() const { return _length == 0; }
+    // False, and nothing changes, when the text is longer than CAPACITY.
+    bool assign(std::string_view text);
+
+    friend bool operator==(const EventText& a, const EventText& b) { return a.view() == b.view(); }
+    friend bool operator==(const EventText& a, std::string_view b) { return a.view() == b; }
+
+  private:
+    std::array<char, CAPACITY> _bytes{};
+    uint8_t _length = 0;
+};
+
+struct BattleEvent {
+    static constexpr int TYPE_COUNT = 38;
+    static constexpr int KEY_COUNT = 35;
+    // Most extra keys one event carries (the pulse release has eight).
+    static constexpr int MAX_EXTRAS = 12;
+
+    static const std::array<std::string_view, TYPE_COUNT> TYPE_NAMES;
+    static const std::array<std::string_view, KEY_COUNT> KEY_NAMES;
+
+    BattleEventType type = BattleEventType::hit;
+    Vec2 from;
+    Vec2 to;
+    int32_t module = -1;
+    int32_t color = -1;
+    double value = 0.0;
+
+    // Extra keys; see EventKey for which type carries which.
+    EventText kind, mode, recipe, name, ability, grade;
+    int64_t total = 0, stars = 0, projectile_id = 0, enemy_id = 0, tier = 0, count = 0, streak = 0;
+    double scheduled_time = 0.0, half_width = 0.0, radius = 0.0, duration = 0.0, angle = 0.0,
+           half_angle = 0.0, damage = 0.0, quality = 0.0, energy = 0.0, multiplier = 0.0,
+           base_gain = 0.0;
+    bool hard = false, manual = false, projectile = false, fan = false, reflected = false,
+         critical = false, boss = false, kill = false, repeat = false, rhythm = false,
+         clear_ready = false;
+
+    // An event with its base keys and no extras; "color" follows "module".
+    static BattleEvent make(BattleEventType type, Vec2 from, Vec2 to, int module, double value);
+
+    // Sets an extra key and returns the event, so extras chain after make().
+    // A value of the wrong kind for the key (a text for "radius") is ignored;
+    // an integer given for a real key is taken as a real.
+    BattleEvent& with(EventKey key, double v);
+    BattleEvent& with(EventKey key, int v) { return with(key, static_cast<int64_t>(v)); }
+    BattleEvent& with(EventKey key, int64_t v);
+    BattleEvent& with(EventKey key, bool v);
+    BattleEvent& with(EventKey key, std::string_view v);
+    BattleEvent& with(EventKey key, const char* v) { return with(key, std::string_view(v)); }
+
+    // Copies every extra key of other into this event, in other's order; a key
+    // both carry takes other's value.
+    BattleEvent& merge_extras(const BattleEvent& other);
+
+    bool has(EventKey key) const { return (_present >> static_cast<unsigned>(key)) & 1u; }
+    // Extra keys in the order they were set.
+    int extra_count() const { return _extra_count; }
+    EventKey extra_at(int i) const { return _order[static_cast<size_t>(i)]; }
+
+    std::string_view type_name() const { return type_name_of(type); }
+    static std::string_view type_name_of(BattleEventType type);
+    static std::optional<BattleEventType> parse_type(std::string_view text);
+    static std::string_view key_name(EventKey key);
+    static std::optional<EventKey> parse_key(std::string_view text);
+    // The value type an extra key holds: Int, Real, Bool or Text.
+    static Value::Type key_type(EventKey key);
+
+    // {"type", "from", "to", "module", "color", "value", extras...}.
+    Dict to_dict() const;
+    // Reads a record written by to_dict. Nothing when a base key is missing or
+    // of the wrong type, the type is unknown or a real is not finite. Unknown
+    // extra keys, and known ones of the wrong type, are left out.
+    static std::optional<BattleEvent> from_dict(const Dict& record);
+
+    friend bool operator==(const BattleEvent& a, const BattleEvent& b);
+
+  private:
+    bool _mark(EventKey key);
+
+    uint64_t _present = 0;
+    std::array<EventKey, MAX_EXTRAS> _order{};
+    uint8_t _extra_count = 0;
+};
+
+}  // namespace zivolo

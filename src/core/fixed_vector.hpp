@@ -1,0 +1,67 @@
+#pragma once
+
+// A sequence with a capacity fixed at compile time. It never allocates, so the
+// battle's lists (projectiles, beams, queued events) can grow and shrink inside
+// a step without touching the heap. Elements keep their order; erasing closes
+// the gap. A push beyond the capacity is refused.
+
+#include <array>
+#include <cstddef>
+
+namespace zivolo {
+
+template <class T, size_t N>
+class FixedVector {
+  public:
+    static constexpr size_t CAPACITY = N;
+
+    size_t size() const { return _count; }
+    bool empty() const { return _count == 0; }
+    bool full() const { return _count == N; }
+    static constexpr size_t capacity() { return N; }
+
+    T& operator[](size_t i) { return _items[i]; }
+    const T& operator[](size_t i) const { return _items[i]; }
+    T& back() { return _items[_count - 1]; }
+    const T& back() const { return _items[_count - 1]; }
+    T* begin() { return _items.data(); }
+    T* end() { return _items.data() + _count; }
+    const T* begin() const { return _items.data(); }
+    const T* end() const { return _items.data() + _count; }
+    T* data() { return _items.data(); }
+    const T* data() const { return _items.data(); }
+
+    // False, and nothing changes, when the sequence is full.
+    bool push_back(const T& item) {
+        if (_count == N) return false;
+        _items[_count++] = item;
+        return true;
+    }
+    void pop_back() {
+        if (_count > 0) _items[--_count] = T();
+    }
+    // Removes the element at index, keeping the order of the rest.
+    void erase(size_t index) {
+        if (index >= _count) return;
+        for (size_t i = index + 1; i < _count; ++i) _items[i - 1] = _items[i];
+        _items[--_count] = T();
+    }
+    void clear() {
+        for (size_t i = 0; i < _count; ++i) _items[i] = T();
+        _count = 0;
+    }
+
+    friend bool operator==(const FixedVector& a, const FixedVector& b) {
+        if (a._count != b._count) return false;
+        for (size_t i = 0; i < a._count; ++i) {
+            if (!(a._items[i] == b._items[i])) return false;
+        }
+        return true;
+    }
+
+  private:
+    std::array<T, N> _items{};
+    size_t _count = 0;
+};
+
+}  // namespace zivolo
