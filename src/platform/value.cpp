@@ -46,9 +46,14 @@ Dict& Dict::operator=(const Dict& other) {
     return *this;
 }
 
+// Out of line: the entries' type is complete only after Value.
+Dict::Dict(Dict&& other) noexcept = default;
+Dict& Dict::operator=(Dict&& other) noexcept = default;
 Dict::~Dict() = default;
 
-size_t Dict::size() const { return _entries.size(); }
+size_t Dict::size() const {
+    return _entries.size();
+}
 
 long Dict::_index_of(const Key& key) const {
     if (_index) {
@@ -92,6 +97,17 @@ Value& Dict::set(const Key& key, Value value) {
     return _entries.back().value;
 }
 
+Value* Dict::insert_new(Key key) {
+    if (_index_of(key) >= 0) return nullptr;
+    _entries.push_back(DictEntry{std::move(key), Value()});
+    if (_index) {
+        _index->emplace(_entries.back().key, _entries.size() - 1);
+    } else if (_entries.size() > INDEX_THRESHOLD) {
+        _rebuild_index();
+    }
+    return &_entries.back().value;
+}
+
 bool Dict::erase(const Key& key) {
     long i = _index_of(key);
     if (i < 0) return false;
@@ -111,14 +127,28 @@ void Dict::clear() {
     _index.reset();
 }
 
-const DictEntry& Dict::at(size_t index) const { return _entries[index]; }
-DictEntry& Dict::at(size_t index) { return _entries[index]; }
-const DictEntry* Dict::begin() const { return _entries.data(); }
-const DictEntry* Dict::end() const { return _entries.data() + _entries.size(); }
-DictEntry* Dict::begin() { return _entries.data(); }
-DictEntry* Dict::end() { return _entries.data() + _entries.size(); }
+const DictEntry& Dict::at(size_t index) const {
+    return _entries[index];
+}
+DictEntry& Dict::at(size_t index) {
+    return _entries[index];
+}
+const DictEntry* Dict::begin() const {
+    return _entries.data();
+}
+const DictEntry* Dict::end() const {
+    return _entries.data() + _entries.size();
+}
+DictEntry* Dict::begin() {
+    return _entries.data();
+}
+DictEntry* Dict::end() {
+    return _entries.data() + _entries.size();
+}
 
-void Dict::reserve(size_t n) { _entries.reserve(n); }
+void Dict::reserve(size_t n) {
+    _entries.reserve(n);
+}
 
 void Dict::_rebuild_index() {
     _index = std::make_unique<std::unordered_map<Key, size_t, KeyHash>>();
@@ -126,9 +156,13 @@ void Dict::_rebuild_index() {
     for (size_t i = 0; i < _entries.size(); ++i) _index->emplace(_entries[i].key, i);
 }
 
-bool operator==(const Dict& a, const Dict& b) { return a._entries == b._entries; }
+bool operator==(const Dict& a, const Dict& b) {
+    return a._entries == b._entries;
+}
 
 // --- Value -------------------------------------------------------------------
+
+Value::Value(zivolo::Dict d) : _v(std::move(d)) {}
 
 bool Value::as_bool(bool fallback) const {
     const bool* b = get<bool>();
@@ -163,19 +197,32 @@ const Value& Value::nil() {
 
 const char* Value::type_name(Type t) {
     switch (t) {
-        case Type::Nil: return "nil";
-        case Type::Bool: return "bool";
-        case Type::Int: return "int";
-        case Type::Real: return "real";
-        case Type::Text: return "text";
-        case Type::Vec2: return "vec2";
-        case Type::Rect2: return "rect2";
-        case Type::List: return "list";
-        case Type::Bytes: return "bytes";
-        case Type::Int32Array: return "int32_array";
-        case Type::Float32Array: return "float32_array";
-        case Type::Vec2Array: return "vec2_array";
-        case Type::Dict: return "dict";
+        case Type::Nil:
+            return "nil";
+        case Type::Bool:
+            return "bool";
+        case Type::Int:
+            return "int";
+        case Type::Real:
+            return "real";
+        case Type::Text:
+            return "text";
+        case Type::Vec2:
+            return "vec2";
+        case Type::Rect2:
+            return "rect2";
+        case Type::List:
+            return "list";
+        case Type::Bytes:
+            return "bytes";
+        case Type::Int32Array:
+            return "int32_array";
+        case Type::Float32Array:
+            return "float32_array";
+        case Type::Vec2Array:
+            return "vec2_array";
+        case Type::Dict:
+            return "dict";
     }
     return "unknown";
 }
@@ -188,13 +235,17 @@ bool approx_equal(double a, double b) {
     return std::fabs(a - b) < tolerance;
 }
 
-bool approx_equal(Vec2 a, Vec2 b) { return approx_equal(a.x, b.x) && approx_equal(a.y, b.y); }
+bool approx_equal(Vec2 a, Vec2 b) {
+    return approx_equal(a.x, b.x) && approx_equal(a.y, b.y);
+}
 
 bool approx_equal(const Value& a, const Value& b) {
     if (a.type() != b.type()) return false;
     switch (a.type()) {
-        case Value::Type::Real: return approx_equal(a.as_real(), b.as_real());
-        case Value::Type::Vec2: return approx_equal(*a.get<Vec2>(), *b.get<Vec2>());
+        case Value::Type::Real:
+            return approx_equal(a.as_real(), b.as_real());
+        case Value::Type::Vec2:
+            return approx_equal(*a.get<Vec2>(), *b.get<Vec2>());
         case Value::Type::Rect2: {
             const Rect2& p = *a.get<Rect2>();
             const Rect2& q = *b.get<Rect2>();
@@ -238,7 +289,8 @@ bool approx_equal(const Value& a, const Value& b) {
             }
             return true;
         }
-        default: return a == b;
+        default:
+            return a == b;
     }
 }
 

@@ -48,7 +48,7 @@ struct Rect2 {
 
 // A key of a keyed record: a text or a 64-bit integer.
 class Key {
-public:
+  public:
     Key() : _v(std::string()) {}
     Key(std::string text) : _v(std::move(text)) {}
     Key(std::string_view text) : _v(std::string(text)) {}
@@ -66,7 +66,7 @@ public:
     friend bool operator==(const Key&, const Key&) = default;
     size_t hash() const;
 
-private:
+  private:
     std::variant<int64_t, std::string> _v;
 };
 
@@ -85,13 +85,13 @@ using Vec2Array = std::vector<Vec2f>;
 // A keyed record with insertion order. Lookups are linear on small records and
 // hashed on large ones.
 class Dict {
-public:
+  public:
     Dict() = default;
     Dict(std::initializer_list<DictEntry> entries);
     Dict(const Dict& other);
-    Dict(Dict&& other) noexcept = default;
+    Dict(Dict&& other) noexcept;
     Dict& operator=(const Dict& other);
-    Dict& operator=(Dict&& other) noexcept = default;
+    Dict& operator=(Dict&& other) noexcept;
     ~Dict();
 
     size_t size() const;
@@ -106,6 +106,9 @@ public:
 
     // Inserts at the end, or replaces in place when the key exists.
     Value& set(const Key& key, Value value);
+    // Appends key with a nil value to fill in place; null, and nothing
+    // changed, when the key is already there.
+    Value* insert_new(Key key);
     // Removes a key; false when it was absent.
     bool erase(const Key& key);
     void clear();
@@ -122,7 +125,7 @@ public:
 
     friend bool operator==(const Dict& a, const Dict& b);
 
-private:
+  private:
     void _rebuild_index();
     long _index_of(const Key& key) const;
 
@@ -131,7 +134,7 @@ private:
 };
 
 class Value {
-public:
+  public:
     // The order of these tags is part of the save format: append only.
     enum class Type : uint8_t {
         Nil = 0,
@@ -166,7 +169,7 @@ public:
     Value(zivolo::Int32Array a) : _v(std::move(a)) {}
     Value(zivolo::Float32Array a) : _v(std::move(a)) {}
     Value(zivolo::Vec2Array a) : _v(std::move(a)) {}
-    Value(zivolo::Dict d) : _v(std::move(d)) {}
+    Value(zivolo::Dict d);
     // A 32-bit real is stored as a 64-bit real; only packed arrays keep 32 bits.
     Value(float r) : _v(double{r}) {}
 
@@ -207,7 +210,7 @@ public:
     static const Value& nil();
     static const char* type_name(Type t);
 
-private:
+  private:
     std::variant<std::monostate, bool, int64_t, double, std::string, zivolo::Vec2, zivolo::Rect2,
                  zivolo::List, zivolo::Bytes, zivolo::Int32Array, zivolo::Float32Array,
                  zivolo::Vec2Array, zivolo::Dict>

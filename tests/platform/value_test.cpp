@@ -55,3 +55,44 @@ TEST(ApproxEqual, UsesRelativeAndAbsoluteTolerance) {
     EXPECT_FALSE(approx_equal(100000.0, 100001.5));
     EXPECT_TRUE(approx_equal(Vec2{0, 1}, Vec2{0.000001, 1}));
 }
+
+TEST(ApproxEqual, ComparesValuesDeeply) {
+    struct Case {
+        const char* name;
+        Value a;
+        Value b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"reals within tolerance", Value(2.0), Value(2.000001), true},
+        {"int is not a real", Value(2), Value(2.0), false},
+        {"float32 arrays", Value(Float32Array{1.0f, 2.0f}), Value(Float32Array{1.000001f, 2.0f}),
+         true},
+        {"float32 arrays of other length", Value(Float32Array{1.0f}),
+         Value(Float32Array{1.0f, 2.0f}), false},
+        {"vec2 arrays", Value(Vec2Array{{1, 2}}), Value(Vec2Array{{1, 2.1f}}), false},
+        {"rect2", Value(Rect2{0, 0, 10, 10}), Value(Rect2{0, 0, 10.000001, 10}), true},
+        {"int32 arrays exactly", Value(Int32Array{1}), Value(Int32Array{2}), false},
+        {"nested record", Value(Dict{{"p", Vec2{1, 1}}, {"l", List{Value(0.5)}}}),
+         Value(Dict{{"p", Vec2{1, 1.000001}}, {"l", List{Value(0.500001)}}}), true},
+        {"record keys in other order", Value(Dict{{"a", 1}, {"b", 2}}),
+         Value(Dict{{"b", 2}, {"a", 1}}), false},
+        {"int key against text key", Value(Dict{{1, 0}}), Value(Dict{{"1", 0}}), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(approx_equal(c.a, c.b), c.equal) << c.name;
+}
+
+TEST(Dict, LargeRecordsFindKeysAfterCopyAndErase) {
+    Dict d;
+    for (int i = 0; i < 40; ++i) d.set(Key(int64_t{i}), i * 10);
+    Dict copy = d;
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(copy.erase(Key(int64_t{i}))) << "erase " << i;
+    EXPECT_EQ(copy.size(), 10u);
+    EXPECT_EQ(copy.get(Key(int64_t{35})).as_int(), 350);
+    EXPECT_FALSE(copy.contains(Key(int64_t{3})));
+    EXPECT_EQ(d.get(Key(int64_t{3})).as_int(), 30);
+    Dict moved = std::move(copy);
+    EXPECT_EQ(moved.get(Key(int64_t{39})).as_int(), 390);
+    moved.set(Key(int64_t{3}), 3);
+    EXPECT_EQ(moved.at(10).key, Key(int64_t{3}));
+}
