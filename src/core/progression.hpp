@@ -218,6 +218,20 @@ class Progression {
     // 1..256 characters long; nothing otherwise.
     static std::optional<std::string_view> run_key(std::string_view run_id);
 
+    // The save file. snapshot is the whole profile as a version SAVE_VERSION
+    // record, ledgers in their order; the controller also keeps one as its
+    // rollback image. restore reads a record of any version 1..SAVE_VERSION,
+    // giving what an older version lacks its default, and checks every rule
+    // before it changes anything. save writes the snapshot atomically (the old
+    // file stays byte for byte on any failure) and never changes the profile;
+    // it refuses an empty path or a profile whose own snapshot does not pass.
+    // load reads a file that is exactly its envelope and restores it; on any
+    // failure the profile stays as it was.
+    Dict snapshot() const;
+    bool restore(const Dict& record);
+    bool save(const std::string& path) const;
+    bool load(const std::string& path);
+
     // Wallets.
     int64_t cores = 0;
     int64_t details = 0;

@@ -531,7 +531,7 @@ TEST(BattleSetup, PermanentBonusesRefusals) {
 TEST(BattleSetup, ArenaMovesEverythingWithItsCentre) {
     BattleSimulation battle;
     const Vec2 c0 = battle.center;
-    Access::add_enemy(battle, {c0.x + 30, c0.y - 40});
+    const int e = Access::add_enemy(battle, {c0.x + 30, c0.y - 40});
     Projectile shell;
     shell.position = {c0.x + 5, c0.y + 6};
     shell.previous = {c0.x + 1, c0.y + 2};
@@ -544,8 +544,8 @@ TEST(BattleSetup, ArenaMovesEverythingWithItsCentre) {
     battle.configure_arena({0, 100, 800, 1000});
     const Vec2 c1 = {400, 600};
     EXPECT_EQ(battle.center, c1);
-    EXPECT_NEAR(battle.enemies.enemy_positions[0].x, c1.x + 30, 1e-3);
-    EXPECT_NEAR(battle.enemies.enemy_positions[0].y, c1.y - 40, 1e-3);
+    EXPECT_NEAR(battle.enemies.enemy_positions[e].x, c1.x + 30, 1e-3);
+    EXPECT_NEAR(battle.enemies.enemy_positions[e].y, c1.y - 40, 1e-3);
     EXPECT_NEAR(battle.projectiles[0].position.x, c1.x + 5, 1e-9);
     EXPECT_NEAR(battle.projectiles[0].previous.y, c1.y + 2, 1e-9);
     EXPECT_EQ(battle.focus_beams[0].from, c1);
