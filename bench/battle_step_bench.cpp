@@ -1,16 +1,16 @@
-// The fixed step of a running battle with a full ring, and a reset. The offline
-// catch-up fits as many steps as it can into 6 ms of every frame, so the cost
-// of one step bounds how fast time spent away is caught up.
+// The battle's fixed step with a full ring of weapons, and a reset.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/battle_simulation.hpp"
 
-using namespace zivolo;
-
 namespace {
+
+using zivolo::BattleSimulation;
 
 std::unique_ptr<BattleSimulation> armed_battle() {
     auto battle = std::make_unique<BattleSimulation>();
@@ -26,17 +26,14 @@ std::unique_ptr<BattleSimulation> armed_battle() {
 
 void BM_BattleStep(benchmark::State& state) {
     auto battle = armed_battle();
-    std::vector<BattleEvent> events;
+    std::vector<zivolo::BattleEvent> events;
     events.reserve(BattleSimulation::MAX_EVENTS);
-    int steps = 0;
     for (auto _ : state) {
         battle->step(1.0 / 30.0);
         battle->drain_events(events);
-        benchmark::DoNotOptimize(battle->ring_angle);
-        if (battle->game_over || ++steps == 30 * 600) {
+        if (battle->game_over) {
             state.PauseTiming();
             battle = armed_battle();
-            steps = 0;
             state.ResumeTiming();
         }
     }
@@ -46,10 +43,7 @@ BENCHMARK(BM_BattleStep);
 void BM_BattleReset(benchmark::State& state) {
     auto battle = std::make_unique<BattleSimulation>();
     int64_t seed = 1;
-    for (auto _ : state) {
-        battle->reset(seed++);
-        benchmark::DoNotOptimize(battle->wave);
-    }
+    for (auto _ : state) battle->reset(seed++);
 }
 BENCHMARK(BM_BattleReset);
 

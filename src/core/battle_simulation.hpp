@@ -31,6 +31,7 @@
 #include "core/blade_state.hpp"
 #include "core/campaign_catalog.hpp"
 #include "core/draft_context.hpp"
+#include "core/enemy_grid.hpp"
 #include "core/enemy_table.hpp"
 #include "core/fixed_id_map.hpp"
 #include "core/fixed_vector.hpp"
@@ -40,6 +41,7 @@
 #include "core/reflected_hit.hpp"
 #include "core/rhythm.hpp"
 #include "core/sonic_properties.hpp"
+#include "core/upgrade_id_pool.hpp"
 #include "core/weapon_catalog.hpp"
 #include "platform/value.hpp"
 
@@ -270,8 +272,8 @@ class BattleSimulation {
     int suggested_replacement_slot(std::string_view id) const;
     // UpgradeInfo of a card, empty for an invalid id.
     Dict get_upgrade_info(std::string_view id) const;
-    // WeaponStatRow {"label", "value"} rows of a weapon's base stats; empty
-    // outside 0..11.
+    // WeaponStatRow {"label", "value"} rows of the base stats of a research
+    // track (0 the core, i the weapon i - 1); empty outside 0..12.
     static std::vector<Dict> weapon_base_stats(int index);
 
     // ---- Combos (battle_combos.cpp) ------------------------------------------
@@ -422,6 +424,8 @@ class BattleSimulation {
     void _run_beat_actions(double clock);
 
     // ---- Waves (battle_waves.cpp) -------------------------------------------
+    // Tests of waves and enemies set up spawn plans and scripted fights.
+    friend struct BattleWavesTestAccess;
     void _begin_wave();
     void _begin_campaign();
     double _scheduled_spawn_time(int64_t index) const;
@@ -464,10 +468,24 @@ class BattleSimulation {
     int _nearest_to(Vec2 point, double radius, std::span<const int32_t> excluded) const;
     void _area_damage(Vec2 point, double radius, double damage, int module);
     void _explode(Vec2 point, double radius, double damage, int module);
+    friend struct BattleDamageTestAccess;
 
     // ---- Rhythm energy (battle_pulse.cpp) -----------------------------------
     void _expire_pulse_combo(double clock);
     static double _pulse_multiplier_for(int64_t streak);
+    // What a tap at a rhythm clock reading would give.
+    struct PulseTap {
+        bool eligible = false;
+        int64_t beat = 0;
+        double quality = 0.0;
+        double base_gain = 0.0;
+        double multiplier = 1.0;
+        double gain = 0.0;
+        int64_t streak = 0;
+        PulseGrade grade = PulseGrade::normal;
+    };
+    // Nothing for a clock that is not finite or beyond MAX_CLOCK_SECONDS.
+    std::optional<PulseTap> _grade_tap(double clock) const;
 
     // ---- Weapons (battle_weapons.cpp) ---------------------------------------
     void _flush_reflections();
@@ -480,6 +498,26 @@ class BattleSimulation {
     void _try_paralysis(int index);
     // Heals the core by HEALING_SCALE of amount; returns what was restored.
     double _heal_core(double amount);
+    // Volley damage D of a weapon: its base damage with every bonus.
+    double _volley_damage(int module) const;
+    void _fire_projectile_volley(int module);
+    void _fire_laser();
+    void _fire_lightning();
+    void _fire_field();
+    void _fire_healing();
+    void _fire_sonic();
+    void _fire_mines();
+    void _fire_focus();
+    // Combo hooks inside the volleys (battle_combo_hooks.cpp); each hands
+    // over to its recipe's effect.
+    void _combo_mark_laser_target(int index);
+    // The healing a volley adds from the shield's bank.
+    double _combo_bulwark_bonus();
+    void _combo_medical_orbit(double amount);
+    void _combo_resonance();
+    void _combo_echo_cannon();
+    void _combo_storm_lens(const FocusBeam& beam);
+    friend struct BattleWeaponsTestAccess;
 
     // ---- Projectiles (battle_projectiles.cpp) -------------------------------
     // Adds one projectile and raises its launch event, with the extra keys of
@@ -491,15 +529,56 @@ class BattleSimulation {
     void _split_ricochet(Projectile& parent);
     void _homing_payload(Projectile& parent, Vec2 point, int64_t victim);
     void _trigger_mine_chain(const Projectile& parent);
+    // Projectiles alive: during an update the spent ones wait for the end of it
+    // to leave the list, so the list never shifts under the update.
+    int _live_projectile_count() const;
+    void _compact_projectiles();
+    void _refresh_enemy_grid();
+    bool _enemy_near_mine(Vec2 point);
+    void _steer_rocket(Projectile& p, Vec2 turn);
+    bool _bounce_off_walls(Projectile& p) const;
+    void _take_contacts(Projectile& p);
+    // Combo hooks at a projectile's hits, bounces and bursts
+    // (battle_combo_hooks.cpp).
+    void _combo_prism_shards(const Projectile& shell, Vec2 point);
+    void _combo_ion_hunt(const Projectile& rocket, Vec2 point, int64_t victim);
+    void _combo_razor_return(const Projectile& ball);
+    void _combo_overload_net(const Projectile& mine);
+    void _combo_shrapnel_garden(const Projectile& mine);
+    // Only within one update: which entries are spent, and the broad phase.
+    std::array<bool, MAX_PROJECTILES> _projectile_spent{};
+    int _spent_projectiles = 0;
+    EnemyGrid _enemy_grid;
 
     // ---- Drafts (battle_drafts.cpp) -----------------------------------------
     void _queue_draft(DraftKind kind, int64_t required);
     void _open_draft();
     bool _apply_upgrade_card(std::string_view id);
+    friend struct BattleDraftsTestAccess;
+    // Every card id the pool can hold, in pool order before the filters.
+    static constexpr int UPGRADE_POOL_CAPACITY = 96;
+    using UpgradePool = FixedVector<std::string_view, UPGRADE_POOL_CAPACITY>;
+    // The card pool without allocating; views of static ids.
+    void _upgrade_pool(UpgradePool& pool) const;
+    // Index into ComboCatalog::IDS of a recipe drawn by weight from recipes.
+    int _weighted_recipe_card(std::span<const int> recipes);
+    double _upgrade_score(std::string_view id) const;
+    // Place in the offer of the best card left, -1 when none is left.
+    int _best_upgrade_from(std::span<const std::string> offer, std::span<const bool> taken) const;
+    // Room for the offer's ids, so dealing inside a step does not allocate.
+    UpgradeIdPool _choice_ids;
 
     // ---- Snapshot (battle_snapshot.cpp) -------------------------------------
     // The state keys of a snapshot, in the order restore assigns them.
     static std::span<const std::string_view> _state_keys();
+    // Rules a migrated record must pass before restore changes anything
+    // (battle_validation.cpp).
+    bool _valid_snapshot(const Dict& data) const;
+    static bool _valid_campaign_state(const Dict& data);
+    static bool _valid_chains(const Dict& data);
+    // Writes a validated record into this battle; false when a value does not
+    // convert, and then the battle is unusable and must be dropped.
+    bool _assign_state(const Dict& data);
 
     // ---- Combos (battle_combos.cpp) -----------------------------------------
     // By recipe index in ComboCatalog::IDS.
@@ -510,6 +589,30 @@ class BattleSimulation {
                       std::string_view recipe, std::span<const int32_t> excluded);
     // The static barrier's burst around the core, when the combo is active.
     void _fire_static_barrier();
+    friend struct BattleCombosTestAccess;
+    // The effects at their places in the volleys and the projectile update,
+    // one for each combo hook there; each does nothing while its recipe is
+    // not active or not ready.
+    // A non-secondary cannon shell hit an enemy whose centre was at point.
+    void _combo_fire_prism_shards(const Projectile& shell, Vec2 point);
+    // A rocket hit the enemy victim whose centre was at point.
+    void _combo_fire_ion_hunt(const Projectile& rocket, Vec2 point, int64_t victim);
+    // A ricochet ball bounced off a wall.
+    void _combo_fire_razor_return(const Projectile& ball);
+    // A mine burst, right after its own explosion: overload net first.
+    void _combo_fire_overload_net(const Projectile& mine);
+    void _combo_fire_shrapnel_garden(const Projectile& mine);
+    // After a focus beam's beat tick.
+    void _combo_fire_storm_lens(const FocusBeam& beam);
+    // After the sonic cone: resonance first.
+    void _combo_fire_resonance();
+    void _combo_fire_echo_cannon();
+    // Bulwark's half of the bank for a healing volley; empties the bank.
+    double _combo_take_bulwark_bank();
+    // After the heal, with the volley's amount before the healing scale.
+    void _combo_fire_medical_orbit(double amount);
+    // A laser volley with a target marks it for the rockets.
+    void _combo_fire_guided_prism_mark(int index);
 
     // ---- Private state ------------------------------------------------------
 

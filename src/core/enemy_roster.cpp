@@ -4,7 +4,9 @@
 
 namespace zivolo {
 
-bool EnemyRoster::is_boss(EnemyKind kind) { return CampaignCatalog::is_boss(kind); }
+bool EnemyRoster::is_boss(EnemyKind kind) {
+    return CampaignCatalog::is_boss(kind);
+}
 
 bool EnemyRoster::is_ranged(EnemyKind kind) {
     return kind == SHOOTER || kind == ARTILLERY || kind == TWIN_GUNNER || kind == SNIPER;

@@ -15,9 +15,9 @@ using EnemyKind = int;
 struct EnemyKindInfo {
     std::string_view name;
     double hit_points = 0.0;
-    double radius = 0.0;  // px
-    double speed = 0.0;   // px per second of motion time
-    double hit = 0.0;     // damage of one attack on the core before scaling
+    double radius = 0.0;    // px
+    double speed = 0.0;     // px per second of motion time
+    double hit = 0.0;       // damage of one attack on the core before scaling
     double cooldown = 0.0;  // seconds before the next attack may start
     // Distance from the centre at which it stops to attack; 0 for melee kinds,
     // which stop at 30 px plus their radius.
@@ -26,7 +26,7 @@ struct EnemyKindInfo {
 };
 
 class EnemyRoster {
-  public:
+public:
     static constexpr int COUNT = 24;
 
     static constexpr EnemyKind GRUNT = 0;

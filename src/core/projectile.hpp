@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/fixed_vector.hpp"
+#include "core/hit_id_list.hpp"
 #include "platform/value.hpp"
 
 namespace zivolo {
@@ -19,7 +19,7 @@ std::optional<ProjectileKind> parse_projectile_kind(std::string_view text);
 
 struct Projectile {
     // A ball may pass through every enemy on one leg between bounces.
-    static constexpr size_t MAX_HIT_IDS = 220;
+    static constexpr size_t MAX_HIT_IDS = HitIdList::CAPACITY;
 
     int64_t id = 0;
     ProjectileKind kind = ProjectileKind::cannon;
@@ -33,7 +33,7 @@ struct Projectile {
     double radius = 0.0;
     int64_t bounces = 0;
     double timer = 0.0;
-    FixedVector<int32_t, MAX_HIT_IDS> hit_ids;  // enemies hit since launch or the last bounce
+    HitIdList hit_ids;  // enemies hit since launch or the last bounce
     int64_t rank = 1;
     int64_t pierces = 1;
     double bounce_power = 1.0;

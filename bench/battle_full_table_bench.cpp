@@ -1,0 +1,89 @@
+// One fixed step of a battle whose enemy table is full: 220 enemies of mixed
+// kinds, chained pairs and rows among them, and a boss.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "../tests/core/support/battle_waves_access.hpp"
+#include "core/battle_simulation.hpp"
+#include "core/enemy_roster.hpp"
+
+namespace zivolo {
+namespace {
+
+using Access = BattleWavesTestAccess;
+
+// Nobody dies, so the table stays full however long the benchmark runs.
+void make_tough(BattleSimulation& b) {
+    for (int i = 0; i < b.enemies.size(); ++i) {
+        b.enemies.enemy_hp[static_cast<size_t>(i)] = 1e9f;
+        b.enemies.enemy_max_hp[static_cast<size_t>(i)] = 1e9f;
+    }
+}
+
+void fill_table(BattleSimulation& b) {
+    // A late wave's plan holds every regular kind, pairs and rows.
+    const int64_t planned = static_cast<int64_t>(Access::wave_queue(b).size());
+    for (int64_t e = Access::wave_spawn_index(b);
+         e < planned && b.enemies.size() < BattleSimulation::MAX_ENEMIES - 1; ++e) {
+        Access::spawn_wave_entry(b, e);
+        Access::wave_spawn_index(b) = e + 1;
+    }
+    if (b.enemies.size() < BattleSimulation::MAX_ENEMIES) {
+        Access::spawn_enemy(b, EnemyRoster::BASTION, true);
+    }
+    int kind = 0;
+    while (b.enemies.size() < BattleSimulation::MAX_ENEMIES) {
+        kind = (kind + 1) % 18;
+        if (!EnemyRoster::is_boss(kind)) Access::spawn_enemy(b, kind, true);
+    }
+    make_tough(b);
+}
+
+std::unique_ptr<BattleSimulation> full_battle() {
+    auto b = std::make_unique<BattleSimulation>();
+    b->reset(1841);
+    const int loadout[6] = {0, 1, 2, 3, 6, 10};
+    for (int slot = 0; slot < 6; ++slot) {
+        b->module_levels[static_cast<size_t>(loadout[slot])] = 3;
+        b->equip_module(loadout[slot], slot);
+    }
+    Access::clear_enemies(*b);
+    b->wave = 18;
+    Access::begin_wave(*b);
+    b->health = b->max_health = 1e12;
+    fill_table(*b);
+    // Let the crowd walk in and spread out first.
+    for (int k = 0; k < 300; ++k) {
+        b->step(1.0 / 30.0);
+        b->drain_events();
+        make_tough(*b);
+    }
+    fill_table(*b);
+    return b;
+}
+
+void BM_BattleStepFullTable(benchmark::State& state) {
+    auto b = full_battle();
+    std::vector<BattleEvent> events;
+    events.reserve(BattleSimulation::MAX_EVENTS);
+    for (auto _ : state) {
+        b->step(1.0 / 30.0);
+        b->drain_events(events);
+        benchmark::DoNotOptimize(events.data());
+        if (b->enemies.size() < BattleSimulation::MAX_ENEMIES) {
+            state.PauseTiming();
+            fill_table(*b);
+            state.ResumeTiming();
+        }
+    }
+    state.counters["enemies"] = b->enemies.size();
+}
+BENCHMARK(BM_BattleStepFullTable)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+}  // namespace zivolo

@@ -1,0 +1,78 @@
+#pragma once
+
+// The enemies a projectile has struck since its launch or its last bounce.
+//
+// A ricochet ball may pass through every enemy of the table on one leg, so the
+// list holds up to 220 ids; yet most projectiles strike one or two. Copies and
+// comparisons therefore touch only the ids held, which keeps moving the
+// projectile list around cheap. It never allocates.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace zivolo {
+
+class HitIdList {
+public:
+    static constexpr size_t CAPACITY = 220;
+
+    HitIdList() = default;
+    HitIdList(const HitIdList& other) { _copy_from(other); }
+    HitIdList& operator=(const HitIdList& other) {
+        if (this != &other) _copy_from(other);
+        return *this;
+    }
+
+    size_t size() const { return _count; }
+    bool empty() const { return _count == 0; }
+    bool full() const { return _count == CAPACITY; }
+    static constexpr size_t capacity() { return CAPACITY; }
+
+    int32_t operator[](size_t i) const { return _ids[i]; }
+    const int32_t* begin() const { return _ids.data(); }
+    const int32_t* end() const { return _ids.data() + _count; }
+
+    // False, and nothing changes, when the list is full.
+    bool push_back(int32_t id) {
+        if (_count == CAPACITY) return false;
+        _ids[_count++] = id;
+        return true;
+    }
+    bool contains(int32_t id) const {
+        for (size_t i = 0; i < _count; ++i) {
+            if (_ids[i] == id) return true;
+        }
+        return false;
+    }
+    void clear() { _count = 0; }
+    // Keeps the ids for which keep(id) is true, in their order.
+    template <class Keep>
+    void retain(Keep keep) {
+        size_t n = 0;
+        for (size_t i = 0; i < _count; ++i) {
+            if (keep(_ids[i])) _ids[n++] = _ids[i];
+        }
+        _count = n;
+    }
+
+    friend bool operator==(const HitIdList& a, const HitIdList& b) {
+        if (a._count != b._count) return false;
+        for (size_t i = 0; i < a._count; ++i) {
+            if (a._ids[i] != b._ids[i]) return false;
+        }
+        return true;
+    }
+
+private:
+    void _copy_from(const HitIdList& other) {
+        _count = other._count;
+        for (size_t i = 0; i < _count; ++i) _ids[i] = other._ids[i];
+    }
+
+    // Only the first _count entries are ever read.
+    std::array<int32_t, CAPACITY> _ids;
+    size_t _count = 0;
+};
+
+}  // namespace zivolo
