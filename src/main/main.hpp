@@ -1,0 +1,362 @@
+#pragma once
+
+// The root of the game. One Main lives as long as the application and owns,
+// for all of that time, the one battle (reset for every run, never replaced),
+// the player profile, the battlefield, the sound, music and vibration players,
+// the battle interface, the modal sheet and every screen.
+//
+// Each frame it runs the battle in fixed steps of STEP seconds on the music's
+// beat: every pause ends on a beat of the music, and the battle's own rhythm
+// clock is re-anchored there, so taps, weapon strides and enemy motion stay on
+// the beat the player hears. After every step (and every tap, release and
+// applied draft) it drains the battle's events once and hands that one list
+// to the battlefield, the sound player and the boss plate, in that order,
+// before reacting itself.
+//
+// Time. Everything reads the one Clock handed in: the wall clock for seeds and
+// departure times, the millisecond clock for sound and vibration gaps, the
+// microsecond clock for the music transport. Frame times come from the host.
+//
+// Layers, bottom to top: the battlefield; the battle interface (the boss plate
+// inside it); the modal layer; the hangar; the wave banner; the upgrade draft;
+// the campaign result; the defeat result; the flying icons; the reward burst;
+// the notice line above everything.
+//
+// Everything runs on the one interface thread. Lifecycle notifications are
+// ignored until start() has run.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <numbers>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/battle_event.hpp"
+#include "core/battle_simulation.hpp"
+#include "core/progression.hpp"
+#include "platform/audio_host.hpp"
+#include "platform/broadcast_groups.hpp"
+#include "platform/clock.hpp"
+#include "platform/color.hpp"
+#include "platform/command_line.hpp"
+#include "platform/sdl/app.hpp"
+#include "platform/sdl/control_tree.hpp"
+#include "platform/value.hpp"
+#include "platform/vibrator.hpp"
+#include "view/haptics.hpp"
+#include "view/music.hpp"
+#include "view/sound.hpp"
+#include "view/ui_audio.hpp"
+
+namespace zivolo {
+
+class Battlefield;
+class Label;
+
+// What the controller needs of the system besides clocks, audio and files.
+struct MainOptions {
+    // The platform's name of the operating system; vibration only on Android.
+    std::string os_name;
+    // The vibration motor, or none; must outlive Main.
+    Vibrator* vibrator = nullptr;
+    // No display: the music keeps its clock but plays nothing.
+    bool headless = false;
+};
+
+class Main : public App {
+public:
+    // ---- Constants ---------------------------------------------------------
+
+    // One battle step, in seconds.
+    static constexpr double STEP = 1.0 / 30.0;
+    static constexpr int MAX_STEPS_PER_FRAME = 6;
+    // Longest frame the battle runs through (six steps); a longer one pauses
+    // it instead. Written out, as six times STEP rounds a hair off 0.2.
+    static constexpr double MAX_FRAME_SECONDS = 0.2;
+    // A resume frame later than this after its beat waits for the next beat.
+    static constexpr double RESUME_LATE_SECONDS = 0.1;
+    static constexpr double HUD_INTERVAL = 0.1;
+    static constexpr double BANK_INTERVAL = 5.0;
+    static constexpr double BOSS_BANK_RETRY_SECONDS = 2.0;
+    // Budget of one frame's slice of an offline catch-up, in microseconds.
+    static constexpr int64_t OFFLINE_BUDGET_USEC = 6000;
+
+    static constexpr int64_t TEST_SEED = 1841;
+    static constexpr std::string_view TEST_MODE_ARGUMENT = "--qa";
+    static constexpr std::string_view RUN_FILE = "run-v1.save";
+    static constexpr std::string_view PROFILE_FILE = "progression-v1.save";
+
+    // The broadcast group every button, the hangar and the tower preview call.
+    static constexpr std::string_view UI_AUDIO_GROUP = UiAudio::GROUP;
+    static constexpr std::string_view PLAY_UI_FEEDBACK = UiAudio::PLAY_UI_FEEDBACK;
+    static constexpr std::string_view PLAY_ROTATION_FEEDBACK = UiAudio::PLAY_ROTATION_FEEDBACK;
+
+    // Short weapon names on the battle interface, by ModuleKind.
+    static constexpr std::array<std::string_view, 12> MODULE_NAMES = {
+        "ПУШКА",    "ПРИЗМА", "МОЛНИЯ", "КЛИНКИ", "РИКОШЕТ", "ЩИТ",
+        "ЭЛ. ПОЛЕ", "РАКЕТЫ", "ФОКУС",  "РЕМОНТ", "ВОЛНА",   "МИНЫ",
+    };
+    // Ring sector per rotation tick: a twelfth of a turn.
+    static constexpr double ROTATION_SECTOR = std::numbers::pi / 6.0;
+    static constexpr double DRAG_DEADZONE = 8.0;
+    static constexpr double DRAG_CENTER_RADIUS = 32.0;
+    static constexpr double SLOT_HOLD_SECONDS = 0.35;
+    static constexpr double SLOT_TAP_SLOP = 14.0;
+
+    // Interface colours as RGB hex.
+    static constexpr uint32_t INK = 0xe7edf5;
+    static constexpr uint32_t MUTED = 0x8497ac;
+    static constexpr uint32_t CYAN = 0x58dedc;
+    static constexpr uint32_t STORED_WEAPON_COLOR = 0x75bcf5;
+    static constexpr uint32_t EQUIPPED_WEAPON_COLOR = 0x75dfac;
+    static constexpr uint32_t COMBO_COLOR = 0xd7a4ff;
+
+    // The notice line: life, fade, and its place above the window's bottom.
+    static constexpr double NOTICE_SECONDS = 3.0;
+    static constexpr double NOTICE_FADE_SECONDS = 0.5;
+    static constexpr double BOSS_NOTICE_SECONDS = 4.0;
+    static constexpr double NOTICE_HEIGHT = 45.0;
+    static constexpr double NOTICE_SIDE = 28.0;
+    static constexpr double NOTICE_BOTTOM = 262.0;
+    static constexpr float NOTICE_FONT_SIZE = 16.0f;
+    static constexpr uint32_t NOTICE_SHADOW = 0x08111f;
+
+    // ---- Construction ------------------------------------------------------
+
+    // `clock`, `audio` and the vibrator must outlive Main. `data_dir` is the
+    // per-user data folder the save files live in.
+    Main(const Clock& clock, AudioHost& audio, std::string data_dir, CommandLine command_line,
+         MainOptions options = {});
+    ~Main() override;
+    Main(const Main&) = delete;
+    Main& operator=(const Main&) = delete;
+
+    // Start-up, once, with the window's size in interface pixels.
+    void start(Vec2 window_size);
+    bool started() const { return _started; }
+
+    // Asked to end the application (the close request); the host's quit.
+    std::function<void()> quit_handler;
+
+    // ---- App ----------------------------------------------------------------
+
+    void frame(double dt) override;
+    void draw(Canvas& canvas) override;
+    void on_resize(Vec2 size) override;
+    void on_focus_lost() override;
+    void on_focus_gained() override;
+    void on_background() override { on_focus_lost(); }
+    void on_foreground() override { on_focus_gained(); }
+    void on_close_requested() override;
+    void on_back() override;
+    void input_before(InputEvent& event) override;
+    void input_controls(InputEvent& event) override;
+    void input_after(InputEvent& event) override;
+
+    // ---- Notices ---------------------------------------------------------------
+
+    // Shows one notice for `duration` seconds, replacing the current one at once;
+    // opaque until its last NOTICE_FADE_SECONDS. Drawn above every screen.
+    void notify(std::string message, double duration = NOTICE_SECONDS);
+    const std::string& notice_text() const;
+    // 0 when no notice shows.
+    double notice_opacity() const;
+
+    // ---- Broadcast group "ui_audio" ----------------------------------------------
+
+    // The interface click and, unless the application is away, its vibration.
+    void play_ui_feedback();
+    // One ring tick, unless the application is away.
+    void play_rotation_feedback();
+
+    // ---- State ---------------------------------------------------------------
+
+    BattleSimulation sim;
+    Progression profile;
+    // Owned by the control tree; the lowest layer.
+    Battlefield* field = nullptr;
+    Sound sound;
+    Music music;
+    Haptics haptics;
+
+    bool test_mode = false;
+    bool paused = false;
+    bool resume_pending = false;
+    // Music transport time of the beat the pending resume waits for.
+    double resume_deadline = 0.0;
+    // Frame time not yet used up by battle steps.
+    double accumulator = 0.0;
+    double hud_elapsed = 0.0;
+    double save_elapsed = 0.0;
+    double toast_remaining = 0.0;
+    bool application_inactive = false;
+    // Raised by every change that abandons the battle screen's current
+    // sequence; a sequence waiting across frames ends when it has changed.
+    int64_t selection_epoch = 0;
+
+    // An endless wave ended and its banner waits to be shown.
+    struct WaveTransition {
+        int64_t completed = 0;
+        int64_t next = 0;
+    };
+    std::optional<WaveTransition> wave_transition_pending;
+
+    std::string run_id;
+
+    // The screen state: "" the battle, else the open sheet or screen.
+    std::string modal_kind;
+    bool draft_confirming = false;
+    bool auto_build = false;
+    bool dragging = false;
+    bool drag_engaged = false;
+    bool battle_started = false;
+    bool campaign_result_presented = false;
+    bool defeat_presented = false;
+    bool offline_calculating = false;
+    // The offline summary waiting to be acknowledged; empty when none.
+    Dict offline_summary;
+    bool offline_needs_rewards = false;
+    // Unix seconds of the departure an offline catch-up simulates from.
+    double offline_anchor = 0.0;
+    double offline_saved_at = 0.0;
+    int64_t boss_rewards_seen = 0;
+    double boss_reward_retry = 0.0;
+
+private:
+    friend struct MainTestAccess;
+
+    // Stand-ins for the widgets and screens built later; each takes the calls
+    // the controller makes, by their final names, and does nothing yet.
+    struct PendingBossHud {
+        void consume_events(std::span<const BattleEvent>, const BattleSimulation&) {}
+        void update_from_sim(const BattleSimulation&) {}
+    };
+    struct PendingRhythmReadout {
+        void update_beat(double, double, int64_t, bool) {}
+        void set_energy(double) {}
+        void show_gain(double, double, int64_t, double) {}
+        void show_release(double) {}
+    };
+    struct PendingPulseButton {
+        void set_energy(double) {}
+        void update_visuals(double, double, double) {}
+        void animate_press() {}
+        void flash_release(double) {}
+    };
+    struct PendingWaveBanner {
+        void update_visuals(double) {}
+        void set_clearance(double) {}
+        void show_wave(int64_t, int64_t) {}
+        void clear_effects() {}
+    };
+    struct PendingActionFeedback {
+        void update_visuals(double) {}
+        void clear_effects() {}
+    };
+
+    // ---- Start-up and frame (main.cpp) -------------------------------------
+    void _process(double delta);
+    bool _battle_running() const { return !paused && !sim.game_over; }
+    bool _hangar_visible() const;
+    void _run_steps();
+    void _update_views(double delta);
+    void _update_timers(double delta);
+    void _fade_notice(double delta);
+    std::string _new_run_id() const;
+    // "%02d:%02d" of whole minutes and seconds; minutes are not capped.
+    static std::string _clock(double seconds);
+
+    // ---- Event fan-out and notices (main_events.cpp) -------------------------
+    void _dispatch_events();
+    void _react(const BattleEvent& event);
+    void _begin_wave_transition();
+    void _clear_action_feedback(bool clear_pending = true);
+    void _join_ui_audio();
+
+    // ---- Pauses and lifecycle (main_lifecycle.cpp) ----------------------------
+    void _request_resume();
+    void _resume_on_beat();
+
+    // ---- Layers (main_layers.cpp) ----------------------------------------------
+    void _build_layers();
+    void _build_ui();
+    void _build_hangar();
+    void _layout();
+    void _update_hud();
+    void _layout_notice();
+
+    // ---- Operations of later parts of the controller (main_pending.cpp) --------
+    // Each is called at its place and does nothing until its own work lands.
+    bool _load_profile();
+    bool _load_run();
+    bool _save_run();
+    void _restore_run_origin();
+    void _settle_offline_rewards();
+    bool _start_offline_catchup();
+    bool _advance_offline_catchup(int64_t budget_usec);
+    void _finish_offline_catchup();
+    double _offline_simulated_seconds() const;
+    void _set_sheet_subtitle(std::string text);
+    void _show_offline_result();
+    bool _endless_background_allowed() const;
+    bool _finish_campaign();
+    bool _show_defeat();
+    void _show_hangar();
+    void _present_resources();
+    void _reset_resource_tracking();
+    bool _claim_resources();
+    void _collect_battle_resources();
+    bool _sync_boss_rewards();
+    void _update_slot_hold(double delta);
+    void _cancel_pointer();
+    void _cancel_slot_press();
+    void _auto_choose_draft();
+    void _show_draft();
+    void _close_draft();
+    void _forget_draft_key();
+    void _show_menu(std::string_view title, std::string_view subtitle);
+    void _toggle_pause();
+    void _layout_sheet();
+
+    const Clock& _clocks;
+    AudioHost& _audio;
+    std::string _data_dir;
+    CommandLine _command_line;
+    bool _started = false;
+    BroadcastGroups::MemberId _ui_audio_member = 0;
+
+    // Where the latest rhythm tap was made; none for a tap without a point.
+    std::optional<Vec2> _tap_point;
+    // One drained list, reused so a step allocates nothing once it has grown.
+    std::vector<BattleEvent> _events;
+
+    ControlTree _tree;
+    Control* _battle_layer = nullptr;
+    Control* _boss_layer = nullptr;
+    Control* _modal_layer = nullptr;
+    Control* _hangar_layer = nullptr;
+    Control* _wave_banner_layer = nullptr;
+    Control* _draft_layer = nullptr;
+    Control* _campaign_result_layer = nullptr;
+    Control* _defeat_layer = nullptr;
+    Control* _action_feedback_layer = nullptr;
+    Control* _reward_burst_layer = nullptr;
+    Control* _notice_layer = nullptr;
+    Label* _notice = nullptr;
+
+    PendingBossHud _boss_hud;
+    PendingRhythmReadout _rhythm_readout;
+    PendingPulseButton _pulse_button;
+    PendingWaveBanner _wave_banner;
+    PendingActionFeedback _action_feedback;
+
+    // Tells a test, at each reader of a dispatch, which reader gets which list.
+    std::function<void(std::string_view reader, std::span<const BattleEvent> events)>
+        _dispatch_probe;
+};
+
+}  // namespace zivolo

@@ -1,0 +1,116 @@
+#include "main/main.hpp"
+#include "view/battlefield.hpp"
+
+namespace zivolo {
+
+// ---- Pauses end on the beat ---------------------------------------------------------
+
+void Main::_request_resume() {
+    paused = true;
+    resume_pending = false;
+    accumulator = 0.0;
+    _cancel_pointer();
+    // A lost battle stays paused; the defeat screen follows from the frame.
+    if (sim.game_over) return;
+    if (sim.campaign_complete && sim.pending_choices.empty()) {
+        _finish_campaign();
+        return;
+    }
+    if (application_inactive) {
+        _show_menu("ПАУЗА", "Продолжи бой, когда вернёшься.");
+        return;
+    }
+    if (!sim.pending_choices.empty() && !auto_build) {
+        _forget_draft_key();
+        _show_draft();
+        return;
+    }
+    _begin_wave_transition();
+    resume_deadline = music.next_beat_time();
+    resume_pending = true;
+    _update_hud();
+}
+
+void Main::_resume_on_beat() {
+    resume_pending = false;
+    paused = false;
+    // This beat of the music becomes the battle's beat, however long the pause.
+    sim.resume_on_beat(resume_deadline);
+}
+
+// ---- Lifecycle ------------------------------------------------------------------------
+
+void Main::on_focus_lost() {
+    if (!_started || test_mode || application_inactive) return;
+    ++selection_epoch;
+    _clear_action_feedback(false);
+    draft_confirming = false;
+    _close_draft();
+    _forget_draft_key();
+    const bool catchup_interrupted = offline_calculating;
+    if (catchup_interrupted) {
+        offline_calculating = false;
+        _restore_run_origin();
+    }
+    application_inactive = true;
+    // The departure of an interrupted catch-up stands, so the next return
+    // simulates the whole absence again.
+    if (!catchup_interrupted) offline_anchor = _clocks.unix_time();
+    offline_saved_at = offline_anchor;
+    _cancel_slot_press();
+    _cancel_pointer();
+    music.suspend(true);
+    if (!catchup_interrupted) _claim_resources();
+    _save_run();
+    if (!_hangar_visible() && modal_kind != "offline_result" && modal_kind != "campaign_result" &&
+        !sim.game_over) {
+        paused = true;
+        resume_pending = false;
+        _show_menu("ПАУЗА", _endless_background_allowed()
+                                ? "Бесконечная оборона продолжается в фоне."
+                                : "Кампания ждёт твоего возвращения.");
+    }
+}
+
+void Main::on_focus_gained() {
+    if (!_started || test_mode) return;
+    const bool was_inactive = application_inactive;
+    application_inactive = false;
+    music.suspend(false);
+    // The battle stays paused behind whatever screen is open.
+    if (was_inactive && !offline_calculating) _start_offline_catchup();
+}
+
+void Main::on_close_requested() {
+    if (_started) {
+        if (!offline_calculating) _claim_resources();
+        _save_run();
+    }
+    if (quit_handler) quit_handler();
+}
+
+void Main::on_back() {
+    if (!_started) return;
+    _toggle_pause();
+}
+
+// ---- Input passes ------------------------------------------------------------------------
+
+void Main::input_before(InputEvent& event) {
+    (void)event;
+}
+
+void Main::input_controls(InputEvent& event) {
+    _tree.input(event);
+}
+
+void Main::input_after(InputEvent& event) {
+    if (!_started) return;
+    // The pause key works on every screen.
+    if (event.kind == InputKind::Key && event.pressed && event.action == "pause_battle") {
+        _toggle_pause();
+        event.accept();
+    }
+}
+
+}  // namespace zivolo

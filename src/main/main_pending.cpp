@@ -1,0 +1,117 @@
+// Operations of the controller that belong to the run save, the rewards, the
+// run flow, the offline catch-up, battle input, drafts and the sheets. Each is
+// called at its place in the start-up, the frame and the lifecycle, and does
+// nothing yet: a profile always starts fresh, no file is written, the hangar
+// never opens (so every start goes straight into the battle) and a draft
+// waits unanswered.
+
+#include "main/main.hpp"
+
+namespace zivolo {
+
+// ---- Profile and run file -----------------------------------------------------------
+
+bool Main::_load_profile() {
+    return false;
+}
+bool Main::_load_run() {
+    return false;
+}
+bool Main::_save_run() {
+    return false;
+}
+void Main::_restore_run_origin() {}
+
+// ---- Offline catch-up ------------------------------------------------------------------
+
+void Main::_settle_offline_rewards() {}
+bool Main::_start_offline_catchup() {
+    return false;
+}
+bool Main::_advance_offline_catchup(int64_t budget_usec) {
+    (void)budget_usec;
+    return true;
+}
+void Main::_finish_offline_catchup() {
+    offline_calculating = false;
+}
+double Main::_offline_simulated_seconds() const {
+    return 0.0;
+}
+void Main::_set_sheet_subtitle(std::string text) {
+    (void)text;
+}
+void Main::_show_offline_result() {}
+bool Main::_endless_background_allowed() const {
+    return false;
+}
+
+// ---- Run flow and rewards ------------------------------------------------------------------
+
+bool Main::_finish_campaign() {
+    return false;
+}
+bool Main::_show_defeat() {
+    return false;
+}
+void Main::_show_hangar() {}
+void Main::_present_resources() {}
+void Main::_reset_resource_tracking() {}
+bool Main::_claim_resources() {
+    return false;
+}
+void Main::_collect_battle_resources() {}
+bool Main::_sync_boss_rewards() {
+    return false;
+}
+
+// ---- Battle input ----------------------------------------------------------------------------
+
+void Main::_update_slot_hold(double delta) {
+    (void)delta;
+}
+
+void Main::_cancel_pointer() {
+    dragging = false;
+    drag_engaged = false;
+}
+
+void Main::_cancel_slot_press() {}
+
+// ---- Drafts ------------------------------------------------------------------------------------
+
+void Main::_auto_choose_draft() {}
+void Main::_show_draft() {}
+void Main::_close_draft() {}
+void Main::_forget_draft_key() {}
+
+// ---- Sheets ------------------------------------------------------------------------------------
+
+void Main::_show_menu(std::string_view title, std::string_view subtitle) {
+    (void)title;
+    (void)subtitle;
+    // Until the sheet has its buttons, the dimmer alone says the battle waits.
+    resume_pending = false;
+    modal_kind = "pause";
+    if (_modal_layer) _modal_layer->show();
+}
+
+void Main::_toggle_pause() {
+    if (_hangar_visible() || sim.game_over) return;
+    if (!paused || resume_pending) {
+        paused = true;
+        resume_pending = false;
+        accumulator = 0.0;
+        _cancel_pointer();
+        _save_run();
+        _show_menu("ПАУЗА", "Бой на паузе. Можно вернуться позже.");
+        return;
+    }
+    if (_modal_layer) _modal_layer->hide();
+    modal_kind.clear();
+    _request_resume();
+}
+
+void Main::_layout_sheet() {}
+
+}  // namespace zivolo
