@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/battle_event.hpp"
@@ -31,7 +32,7 @@ namespace zivolo {
 class BattleSimulation;
 
 class OfflineProgress {
-  public:
+public:
     static constexpr int64_t STEPS_PER_SECOND = 30;
     static constexpr double STEP_SECONDS = 1.0 / STEPS_PER_SECOND;
     // Lets an absence of a whole number of steps (2 s = 60 steps) come out whole.
@@ -83,7 +84,7 @@ class OfflineProgress {
     // catch-up stopped early. Refreshed by begin and every advance.
     Dict summary;
 
-  private:
+private:
     // What the absence has earned so far.
     struct Totals {
         int64_t sparks = 0;
