@@ -8,6 +8,8 @@
 #include "platform/sdl/host.hpp"
 #include "platform/sdl/label.hpp"
 #include "view/battlefield.hpp"
+#include "view/pulse_button.hpp"
+#include "view/rhythm_readout.hpp"
 
 namespace zivolo {
 
@@ -200,10 +202,14 @@ void Main::_update_views(double delta) {
     if (field) field->update_visuals(view_delta);
     _boss_hud.update_from_sim(sim);
     const double phase = music.beat_phase();
-    _rhythm_readout.update_beat(delta, phase, sim.pulse_streak, paused);
-    _rhythm_readout.set_energy(sim.pulse_energy);
-    _pulse_button.set_energy(sim.pulse_energy);
-    _pulse_button.update_visuals(view_delta, phase, sim.pulse_energy);
+    if (_rhythm_readout) {
+        _rhythm_readout->update_beat(delta, phase, sim.pulse_streak, paused);
+        _rhythm_readout->set_energy(sim.pulse_energy);
+    }
+    if (_pulse_button) {
+        _pulse_button->set_energy(sim.pulse_energy);
+        _pulse_button->update_visuals(view_delta, phase, sim.pulse_energy);
+    }
 }
 
 void Main::_update_timers(double delta) {
@@ -231,7 +237,11 @@ void Main::_fade_notice(double delta) {
 
 void Main::draw(Canvas& canvas) {
     // Labels measure with the fonts they are drawn with.
-    if (_tree.canvas() != &canvas) _tree.set_canvas(&canvas);
+    if (_tree.canvas() != &canvas) {
+        _tree.set_canvas(&canvas);
+        // The slot names are fitted again with the fonts they are drawn in.
+        if (_started) _update_hud();
+    }
     _tree.draw(canvas);
 }
 

@@ -45,6 +45,7 @@
 #include "platform/command_line.hpp"
 #include "platform/sdl/app.hpp"
 #include "platform/sdl/control_tree.hpp"
+#include "platform/sdl/style_box.hpp"
 #include "platform/value.hpp"
 #include "platform/vibrator.hpp"
 #include "view/haptics.hpp"
@@ -54,8 +55,13 @@
 
 namespace zivolo {
 
+class AbilityIcon;
 class Battlefield;
 class Label;
+class NeonButton;
+class ProgressBar;
+class PulseButton;
+class RhythmReadout;
 
 // What the controller needs of the system besides clocks, audio and files.
 struct MainOptions {
@@ -106,6 +112,27 @@ public:
     static constexpr double DRAG_CENTER_RADIUS = 32.0;
     static constexpr double SLOT_HOLD_SECONDS = 0.35;
     static constexpr double SLOT_TAP_SLOP = 14.0;
+    // Rotation ticks one move may play, whatever it turns.
+    static constexpr int MAX_TICKS_PER_MOVE = 24;
+    static constexpr int SLOT_COUNT = BattleSimulation::SLOT_COUNT;
+
+    // The battle screen's layout, in interface pixels.
+    static constexpr double SLOT_SIDE = 24.0;
+    static constexpr double SLOT_GAP = 7.0;
+    static constexpr double SLOT_HEIGHT = 76.0;
+    // The slot row's top above the window's bottom.
+    static constexpr double SLOT_BOTTOM = 182.0;
+    static constexpr double ARENA_SIDE = 20.0;
+    static constexpr double ARENA_TOP = 202.0;
+    static constexpr double ARENA_MIN_HEIGHT = 240.0;
+    // Window height the arena leaves to the top bar and the slot row.
+    static constexpr double ARENA_HEIGHT_MARGIN = 393.0;
+    static constexpr Vec2 DRAG_PREVIEW_SIZE = {84.0, 88.0};
+    static constexpr double DRAG_PREVIEW_ICON = 44.0;
+    static constexpr double DRAG_PREVIEW_LIFT = 110.0;
+    static constexpr float DRAG_PREVIEW_OFF_SLOT_OPACITY = 0.65f;
+    static constexpr float DRAGGED_SLOT_OPACITY = 0.4f;
+    static constexpr float LABEL_FONT_SIZE = 18.0f;
 
     // Interface colours as RGB hex.
     static constexpr uint32_t INK = 0xe7edf5;
@@ -114,6 +141,12 @@ public:
     static constexpr uint32_t STORED_WEAPON_COLOR = 0x75bcf5;
     static constexpr uint32_t EQUIPPED_WEAPON_COLOR = 0x75dfac;
     static constexpr uint32_t COMBO_COLOR = 0xd7a4ff;
+    static constexpr uint32_t LOW_HEALTH_TINT = 0xff7c80;
+    static constexpr uint32_t AUTO_OFF_TINT = 0x97a8bd;
+    static constexpr uint32_t WAVE_TRACK = 0x1b2a3d;
+    static constexpr uint32_t SLOT_FILL = 0x101e30;
+    static constexpr uint32_t SLOT_EMPTY_TINT = 0x243449;
+    static constexpr uint32_t SLOT_NAME_COLOR = 0xadbed0;
 
     // The notice line: life, fade, and its place above the window's bottom.
     static constexpr double NOTICE_SECONDS = 3.0;
@@ -211,8 +244,35 @@ public:
     std::string modal_kind;
     bool draft_confirming = false;
     bool auto_build = false;
+    // Ring drag: a press inside the arena that may turn the ring.
     bool dragging = false;
+    // It moved past DRAG_DEADZONE and turns the ring now.
     bool drag_engaged = false;
+    // -1 the mouse.
+    int drag_touch_id = -1;
+    Vec2 drag_start;
+    Vec2 drag_previous_point;
+    // Unwrapped: more than a turn keeps counting sectors.
+    double drag_angle = 0.0;
+    // The last point lay far enough from the core to measure an angle from.
+    bool drag_angle_valid = false;
+    int64_t drag_last_sector = 0;
+
+    // Slot press: a press on one of the six slot panels, a tap or a drag.
+    int slot_press_index = -1;
+    // -1 the mouse.
+    int slot_pointer_id = -1;
+    double slot_press_elapsed = 0.0;
+    Vec2 slot_press_origin;
+    Vec2 slot_pointer_position;
+    // Moved too far before the hold time: neither a tap nor a drag.
+    bool slot_press_canceled = false;
+    bool slot_drag_active = false;
+    int slot_drop_index = -1;
+    // Ring slots whose weapon is still flying in; they show empty until it lands.
+    std::vector<int32_t> pending_arrival_slots;
+    // The slot whose sheet is open, -1 for none.
+    int menu_slot = -1;
     bool battle_started = false;
     bool campaign_result_presented = false;
     bool defeat_presented = false;
@@ -235,18 +295,6 @@ private:
         void consume_events(std::span<const BattleEvent>, const BattleSimulation&) {}
         void update_from_sim(const BattleSimulation&) {}
     };
-    struct PendingRhythmReadout {
-        void update_beat(double, double, int64_t, bool) {}
-        void set_energy(double) {}
-        void show_gain(double, double, int64_t, double) {}
-        void show_release(double) {}
-    };
-    struct PendingPulseButton {
-        void set_energy(double) {}
-        void update_visuals(double, double, double) {}
-        void animate_press() {}
-        void flash_release(double) {}
-    };
     struct PendingWaveBanner {
         void update_visuals(double) {}
         void set_clearance(double) {}
@@ -256,6 +304,21 @@ private:
     struct PendingActionFeedback {
         void update_visuals(double) {}
         void clear_effects() {}
+        void fly_icon(int, Vec2, Vec2, Color) {}
+    };
+
+    // One of the six slot panels and what it shows.
+    struct SlotPanel {
+        Control* frame = nullptr;
+        StyleBox style;
+        AbilityIcon* icon = nullptr;
+        Label* name = nullptr;
+        Label* level = nullptr;
+        Label* badge = nullptr;
+        // What the frame was last built for; a new key rebuilds it.
+        std::string style_key;
+        // The text, width and fonts the name and level sizes were fitted for.
+        std::string fitted_key;
     };
 
     // ---- Start-up and frame (main.cpp) -------------------------------------
@@ -283,11 +346,43 @@ private:
 
     // ---- Layers (main_layers.cpp) ----------------------------------------------
     void _build_layers();
-    void _build_ui();
     void _build_hangar();
-    void _layout();
-    void _update_hud();
     void _layout_notice();
+    bool _sheet_open() const;
+
+    // ---- Battle interface and layout (main_interface.cpp) -----------------------
+    void _build_ui();
+    void _build_slot_panels();
+    void _build_drag_preview();
+    void _layout();
+    void _layout_top(double w, double s);
+    void _layout_bottom(double w, double h, double s);
+    void _layout_slot_panel(SlotPanel& panel, Rect2 rect);
+    void _update_hud();
+    void _update_slot_panels(const std::vector<Dict>& combos);
+    bool _slot_has_ready_combo(int slot) const;
+    bool _slot_has_ready_combo(int slot, const std::vector<Dict>& combos) const;
+    // The screen rectangle of slot panel 0..5 in the current window.
+    Rect2 _slot_rect(int slot) const;
+    static StyleBox _slot_style(int kind, bool combo_ready, bool highlighted);
+    // Shrinks the slot's name and level until they fit its panel.
+    void _fit_slot_texts(SlotPanel& panel);
+    Label* _label(Control& parent, std::string text, float size, uint32_t color, bool wrap = false);
+    NeonButton* _button(Control& parent, std::string text, std::function<void()> action,
+                        std::optional<Color> accent = std::nullopt);
+    static StyleBox _box(Color fill, Color border, float radius);
+
+    // ---- Battle input (main_input.cpp) --------------------------------------------
+    void _pointer_down(Vec2 point, int touch_id = -1);
+    void _pointer_move(Vec2 point);
+    void _pointer_up(Vec2 point, bool cancelled = false);
+    void _pulse(std::optional<Vec2> point = std::nullopt);
+    void _release_energy();
+    int _slot_at_point(Vec2 point) const;
+    bool _handle_slot_input(const InputEvent& event);
+    void _move_slot_press(Vec2 point);
+    void _finish_slot_press(Vec2 point, bool cancelled);
+    void _move_drag_preview(Vec2 point);
 
     // ---- Operations of later parts of the controller (main_pending.cpp) --------
     // Each is called at its place and does nothing until its own work lands.
@@ -311,9 +406,6 @@ private:
     bool _claim_resources();
     void _collect_battle_resources();
     bool _sync_boss_rewards();
-    void _update_slot_hold(double delta);
-    void _cancel_pointer();
-    void _cancel_slot_press();
     void _auto_choose_draft();
     void _show_draft();
     void _close_draft();
@@ -321,6 +413,15 @@ private:
     void _show_menu(std::string_view title, std::string_view subtitle);
     void _toggle_pause();
     void _layout_sheet();
+    void _show_slot_menu(int slot);
+    void _toggle_music();
+    void _toggle_auto();
+    void _show_auto_help();
+
+    // ---- Battle input (main_input.cpp) ---------------------------------------------
+    void _update_slot_hold(double delta);
+    void _cancel_pointer();
+    void _cancel_slot_press();
 
     const Clock& _clocks;
     AudioHost& _audio;
@@ -348,9 +449,27 @@ private:
     Control* _notice_layer = nullptr;
     Label* _notice = nullptr;
 
+    // The battle interface; owned by the control tree.
+    Label* _title = nullptr;
+    Label* _status = nullptr;
+    Label* _core_health = nullptr;
+    ProgressBar* _wave_bar = nullptr;
+    NeonButton* _pause_button = nullptr;
+    NeonButton* _music_button = nullptr;
+    std::array<SlotPanel, SLOT_COUNT> _slot_panels{};
+    NeonButton* _auto_button = nullptr;
+    NeonButton* _help_button = nullptr;
+    Label* _combo_line = nullptr;
+    PulseButton* _pulse_button = nullptr;
+    RhythmReadout* _rhythm_readout = nullptr;
+    Label* _storage_label = nullptr;
+    Control* _drag_preview = nullptr;
+    AbilityIcon* _drag_preview_icon = nullptr;
+    Label* _drag_preview_name = nullptr;
+    // Rotation ticks the ring drag asked for, for tests to count.
+    int64_t _drag_ticks_played = 0;
+
     PendingBossHud _boss_hud;
-    PendingRhythmReadout _rhythm_readout;
-    PendingPulseButton _pulse_button;
     PendingWaveBanner _wave_banner;
     PendingActionFeedback _action_feedback;
 

@@ -5,6 +5,8 @@
 #include "main/main.hpp"
 #include "platform/sdl/label.hpp"
 #include "view/battlefield.hpp"
+#include "view/pulse_button.hpp"
+#include "view/rhythm_readout.hpp"
 
 namespace zivolo {
 
@@ -47,19 +49,21 @@ void Main::_react(const BattleEvent& event) {
         }
         case BattleEventType::pulse: {
             const double energy = event.has(EventKey::energy) ? event.energy : 0.0;
-            _rhythm_readout.show_release(energy);
+            if (_rhythm_readout) _rhythm_readout->show_release(energy);
             haptics.play("release");
-            _pulse_button.flash_release(energy);
+            if (_pulse_button) _pulse_button->flash_release(energy);
             return;
         }
         case BattleEventType::pulse_gain: {
             const double quality = event.has(EventKey::quality) ? event.quality : 0.0;
             const int64_t streak = event.has(EventKey::streak) ? event.streak : 0;
             const double multiplier = event.has(EventKey::multiplier) ? event.multiplier : 1.0;
-            _rhythm_readout.set_energy(sim.pulse_energy);
-            _rhythm_readout.show_gain(event.value, quality, streak, multiplier);
+            if (_rhythm_readout) {
+                _rhythm_readout->set_energy(sim.pulse_energy);
+                _rhythm_readout->show_gain(event.value, quality, streak, multiplier);
+            }
             haptics.play("gain", quality);
-            _pulse_button.animate_press();
+            if (_pulse_button) _pulse_button->animate_press();
             if (field) field->touch_gain(_tap_point.value_or(sim.center), quality, event.value);
             return;
         }

@@ -29,16 +29,6 @@ void Main::_build_layers() {
     field->set_mouse_filter(MouseFilter::ignore);
 }
 
-void Main::_build_ui() {
-    Control& root = _tree.root();
-    _battle_layer = add_layer(root);
-    // The dimmer behind a sheet takes every press while it shows.
-    auto* modal = root.make_child<Overlay>(Color{0.015f, 0.025f, 0.05f, 0.73f});
-    modal->set_fill_parent(true);
-    modal->hide();
-    _modal_layer = modal;
-}
-
 void Main::_build_hangar() {
     Control& root = _tree.root();
     _hangar_layer = add_layer(root, false);
@@ -71,23 +61,6 @@ void Main::on_resize(Vec2 size) {
     if (_started) _layout();
 }
 
-void Main::_layout() {
-    if (!_battle_layer) return;
-    const Vec2 size = _tree.size();
-    // The arena fills the window between the top bar and the slot row; the
-    // battle refuses a rectangle too small for it and keeps its own.
-    const Vec2 center_before = sim.center;
-    sim.configure_arena({20.0, 202.0, size.x - 40.0, std::max(240.0, size.y - 393.0)});
-    if (sim.center.x != center_before.x || sim.center.y != center_before.y) {
-        _cancel_pointer();
-        _cancel_slot_press();
-        if (field) field->clear_effects();
-    }
-    if (field) _wave_banner.set_clearance(field->combo_label_rect().y - 10.0);
-    _layout_notice();
-    _layout_sheet();
-}
-
 void Main::_layout_notice() {
     if (!_notice) return;
     const Vec2 size = _tree.size();
@@ -95,10 +68,8 @@ void Main::_layout_notice() {
                        NOTICE_HEIGHT});
 }
 
-void Main::_update_hud() {
-    if (field) field->set_pulse_clear_ready(sim.pulse_clear_ready());
-    _rhythm_readout.set_energy(sim.pulse_energy);
-    _pulse_button.set_energy(sim.pulse_energy);
+bool Main::_sheet_open() const {
+    return _modal_layer && _modal_layer->is_visible();
 }
 
 }  // namespace zivolo

@@ -94,23 +94,4 @@ void Main::on_back() {
     _toggle_pause();
 }
 
-// ---- Input passes ------------------------------------------------------------------------
-
-void Main::input_before(InputEvent& event) {
-    (void)event;
-}
-
-void Main::input_controls(InputEvent& event) {
-    _tree.input(event);
-}
-
-void Main::input_after(InputEvent& event) {
-    if (!_started) return;
-    // The pause key works on every screen.
-    if (event.kind == InputKind::Key && event.pressed && event.action == "pause_battle") {
-        _toggle_pause();
-        event.accept();
-    }
-}
-
 }  // namespace zivolo

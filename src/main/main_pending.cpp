@@ -1,9 +1,9 @@
 // Operations of the controller that belong to the run save, the rewards, the
-// run flow, the offline catch-up, battle input, drafts and the sheets. Each is
-// called at its place in the start-up, the frame and the lifecycle, and does
+// run flow, the offline catch-up, drafts and the sheets. Each is called at its
+// place in the start-up, the frame and the lifecycle, and does little or
 // nothing yet: a profile always starts fresh, no file is written, the hangar
-// never opens (so every start goes straight into the battle) and a draft
-// waits unanswered.
+// never opens (so every start goes straight into the battle), a draft waits
+// unanswered, and a sheet is the dimmer alone, closed by a press on it.
 
 #include "main/main.hpp"
 
@@ -65,19 +65,6 @@ bool Main::_sync_boss_rewards() {
     return false;
 }
 
-// ---- Battle input ----------------------------------------------------------------------------
-
-void Main::_update_slot_hold(double delta) {
-    (void)delta;
-}
-
-void Main::_cancel_pointer() {
-    dragging = false;
-    drag_engaged = false;
-}
-
-void Main::_cancel_slot_press() {}
-
 // ---- Drafts ------------------------------------------------------------------------------------
 
 void Main::_auto_choose_draft() {}
@@ -109,9 +96,42 @@ void Main::_toggle_pause() {
     }
     if (_modal_layer) _modal_layer->hide();
     modal_kind.clear();
+    menu_slot = -1;
     _request_resume();
 }
 
 void Main::_layout_sheet() {}
+
+void Main::_show_slot_menu(int slot) {
+    menu_slot = slot;
+    paused = true;
+    accumulator = 0.0;
+    _cancel_pointer();
+    _show_menu(slot >= 0 && slot < SLOT_COUNT && sim.module_slots[static_cast<size_t>(slot)] < 0
+                   ? "СВОБОДНЫЙ СЛОТ"
+                   : "СЛОТ",
+               "");
+    modal_kind = "slot";
+}
+
+void Main::_toggle_music() {
+    music.set_muted(!music.muted());
+    _save_run();
+    _update_hud();
+}
+
+void Main::_toggle_auto() {
+    auto_build = !auto_build;
+    _save_run();
+    _update_hud();
+}
+
+void Main::_show_auto_help() {
+    paused = true;
+    accumulator = 0.0;
+    _cancel_pointer();
+    _show_menu("АВТОВЫБОР", "");
+    modal_kind = "auto_help";
+}
 
 }  // namespace zivolo

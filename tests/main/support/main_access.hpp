@@ -10,6 +10,9 @@
 
 #include "main/main.hpp"
 #include "platform/sdl/label.hpp"
+#include "view/neon_button.hpp"
+#include "view/pulse_button.hpp"
+#include "view/rhythm_readout.hpp"
 
 namespace zivolo {
 
@@ -24,6 +27,30 @@ struct MainTestAccess {
     static Label* notice(Main& m) { return m._notice; }
     static ControlTree& tree(Main& m) { return m._tree; }
     static std::string clock(double seconds) { return Main::_clock(seconds); }
+
+    // The battle interface.
+    static void update_hud(Main& m) { m._update_hud(); }
+    static Rect2 slot_rect(Main& m, int slot) { return m._slot_rect(slot); }
+    static int slot_at_point(Main& m, Vec2 p) { return m._slot_at_point(p); }
+    static const Main::SlotPanel& slot_panel(Main& m, int slot) {
+        return m._slot_panels[static_cast<size_t>(slot)];
+    }
+    static bool slot_has_ready_combo(Main& m, int slot) { return m._slot_has_ready_combo(slot); }
+    static Label* status(Main& m) { return m._status; }
+    static Label* core_health(Main& m) { return m._core_health; }
+    static Label* combo_line(Main& m) { return m._combo_line; }
+    static NeonButton* auto_button(Main& m) { return m._auto_button; }
+    static NeonButton* music_button(Main& m) { return m._music_button; }
+    static PulseButton* pulse_button(Main& m) { return m._pulse_button; }
+    static RhythmReadout* rhythm_readout(Main& m) { return m._rhythm_readout; }
+    static Control* drag_preview(Main& m) { return m._drag_preview; }
+    static Control* battle_layer(Main& m) { return m._battle_layer; }
+
+    // Battle input, below the passes.
+    static void pointer_down(Main& m, Vec2 p, int touch = -1) { m._pointer_down(p, touch); }
+    static void pointer_move(Main& m, Vec2 p) { m._pointer_move(p); }
+    static void pointer_up(Main& m, Vec2 p) { m._pointer_up(p); }
+    static int64_t drag_ticks(Main& m) { return m._drag_ticks_played; }
 };
 
 }  // namespace zivolo
