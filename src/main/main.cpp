@@ -113,8 +113,8 @@ void Main::_process(double delta) {
     music.update();
     if (application_inactive) return;
 
-    _wave_banner.update_visuals(delta);
-    _action_feedback.update_visuals(delta);
+    if (_wave_banner) _wave_banner->update_visuals(delta);
+    if (_action_feedback) _action_feedback->update_visuals(delta);
     // The notice fades whatever screen is open.
     _fade_notice(delta);
 
@@ -200,7 +200,7 @@ void Main::_update_views(double delta) {
     const bool frozen = paused || sim.game_over;
     const double view_delta = frozen ? 0.0 : delta;
     if (field) field->update_visuals(view_delta);
-    _boss_hud.update_from_sim(sim);
+    if (_boss_hud) _boss_hud->update_from_sim(sim);
     const double phase = music.beat_phase();
     if (_rhythm_readout) {
         _rhythm_readout->update_beat(delta, phase, sim.pulse_streak, paused);

@@ -48,10 +48,13 @@
 #include "platform/sdl/style_box.hpp"
 #include "platform/value.hpp"
 #include "platform/vibrator.hpp"
+#include "view/action_feedback.hpp"
+#include "view/boss_hud.hpp"
 #include "view/haptics.hpp"
 #include "view/music.hpp"
 #include "view/sound.hpp"
 #include "view/ui_audio.hpp"
+#include "view/wave_banner.hpp"
 
 namespace zivolo {
 
@@ -289,24 +292,6 @@ public:
 private:
     friend struct MainTestAccess;
 
-    // Stand-ins for the widgets and screens built later; each takes the calls
-    // the controller makes, by their final names, and does nothing yet.
-    struct PendingBossHud {
-        void consume_events(std::span<const BattleEvent>, const BattleSimulation&) {}
-        void update_from_sim(const BattleSimulation&) {}
-    };
-    struct PendingWaveBanner {
-        void update_visuals(double) {}
-        void set_clearance(double) {}
-        void show_wave(int64_t, int64_t) {}
-        void clear_effects() {}
-    };
-    struct PendingActionFeedback {
-        void update_visuals(double) {}
-        void clear_effects() {}
-        void fly_icon(int, Vec2, Vec2, Color) {}
-    };
-
     // One of the six slot panels and what it shows.
     struct SlotPanel {
         Control* frame = nullptr;
@@ -469,9 +454,9 @@ private:
     // Rotation ticks the ring drag asked for, for tests to count.
     int64_t _drag_ticks_played = 0;
 
-    PendingBossHud _boss_hud;
-    PendingWaveBanner _wave_banner;
-    PendingActionFeedback _action_feedback;
+    BossHUD* _boss_hud = nullptr;
+    WaveBanner* _wave_banner = nullptr;
+    ActionFeedback* _action_feedback = nullptr;
 
     // Tells a test, at each reader of a dispatch, which reader gets which list.
     std::function<void(std::string_view reader, std::span<const BattleEvent> events)>

@@ -25,7 +25,7 @@ void Main::_dispatch_events() {
     if (_dispatch_probe) _dispatch_probe("sound", events);
     sound.consume_events(events);
     if (_dispatch_probe) _dispatch_probe("boss_hud", events);
-    _boss_hud.consume_events(events, sim);
+    if (_boss_hud) _boss_hud->consume_events(events, sim);
     if (_dispatch_probe) _dispatch_probe("main", events);
     for (const BattleEvent& event : events) _react(event);
 }
@@ -78,8 +78,10 @@ void Main::_begin_wave_transition() {
     if (!wave_transition_pending) return;
     const WaveTransition transition = *wave_transition_pending;
     const double clearance = field ? field->combo_label_rect().y - 10.0 : 0.0;
-    _wave_banner.set_clearance(clearance);
-    _wave_banner.show_wave(transition.completed, transition.next);
+    if (_wave_banner) {
+        _wave_banner->set_clearance(clearance);
+        _wave_banner->show_wave(transition.completed, transition.next);
+    }
     haptics.play("wave");
     wave_transition_pending.reset();
 }
@@ -87,8 +89,8 @@ void Main::_begin_wave_transition() {
 void Main::_clear_action_feedback(bool clear_pending) {
     if (field) field->set_pending_module_slots({});
     if (clear_pending) wave_transition_pending.reset();
-    _wave_banner.clear_effects();
-    _action_feedback.clear_effects();
+    if (_wave_banner) _wave_banner->clear_effects();
+    if (_action_feedback) _action_feedback->clear_effects();
 }
 
 // ---- Notices --------------------------------------------------------------------------

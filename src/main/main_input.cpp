@@ -343,9 +343,10 @@ void Main::_finish_slot_press(Vec2 point, bool cancelled) {
         haptics.play("upgrade");
         const int moved = sim.module_slots[static_cast<size_t>(target)];
         if (moved >= 0) {
-            _action_feedback.fly_icon(moved, rect_center(_slot_rect(origin)),
-                                      rect_center(_slot_rect(target)),
-                                      AbilityIcon::COLORS[static_cast<size_t>(moved)]);
+            if (_action_feedback)
+                _action_feedback->fly_icon(moved, rect_center(_slot_rect(origin)),
+                                           rect_center(_slot_rect(target)),
+                                           AbilityIcon::COLORS[static_cast<size_t>(moved)]);
         }
         _save_run();
         sound.play_ui();

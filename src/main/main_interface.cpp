@@ -218,7 +218,7 @@ void Main::_layout() {
         _cancel_slot_press();
         if (field) field->clear_effects();
     }
-    if (field) _wave_banner.set_clearance(field->combo_label_rect().y - 10.0);
+    if (field && _wave_banner) _wave_banner->set_clearance(field->combo_label_rect().y - 10.0);
     _layout_notice();
     _layout_sheet();
     // Weapons still flying in land on the ring where it now stands.

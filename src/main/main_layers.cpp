@@ -41,6 +41,11 @@ void Main::_build_hangar() {
     _boss_layer = add_layer(*_battle_layer);
     _reward_burst_layer = add_layer(root);
 
+    _wave_banner = _wave_banner_layer->make_child<WaveBanner>();
+    _action_feedback = _action_feedback_layer->make_child<ActionFeedback>();
+    _boss_hud = _boss_layer->make_child<BossHUD>();
+    _boss_hud->set_fill_parent(true);
+
     // The notice line, above every screen and sheet.
     _notice_layer = add_layer(root);
     _notice = _notice_layer->make_child<Label>("", NOTICE_FONT_SIZE, Color::from_hex(INK));
