@@ -125,8 +125,6 @@ private:
     friend struct BattlefieldTestAccess;
     // The tower layer draws from the presentation state kept here.
     friend class TowerLayer;
-    // The tower and combo plate layers read the presentation state.
-    friend class TowerLayer;
 
     // An enemy's facing and its beat pose (scales along and across the facing).
     struct BeatPose {
