@@ -10,6 +10,10 @@
 #include "platform/sdl/canvas.hpp"
 #include "view/combat_symbols.hpp"
 #include "view/energy_palette.hpp"
+#include "view/focus_beam_layer.hpp"
+#include "view/projectile_layer.hpp"
+#include "view/tower_layer.hpp"
+#include "view/trace_layer.hpp"
 
 namespace zivolo {
 
@@ -188,35 +192,34 @@ void Battlefield::draw_field(Canvas& canvas) {
     canvas.restore();
 }
 
+EffectContext Battlefield::_effect_context() const {
+    return EffectContext{&_shapes, sim->arena, _shake_offset, _visual_time};
+}
+
 void Battlefield::_draw_background(Canvas& canvas) {
-    (void)canvas;
+    _backdrop.draw(canvas, {0.0, 0.0, size().x, size().y}, sim, _shapes, _visual_time);
 }
 
 void Battlefield::_draw_traces(Canvas& canvas, bool under) {
-    for (const CombatTrace& t : _trails) {
-        if (is_under_trace(t.kind) == under) _draw_trace(canvas, t);
-    }
-}
-
-void Battlefield::_draw_trace(Canvas& canvas, const CombatTrace& trace) {
-    (void)canvas;
-    (void)trace;
+    TraceLayer::draw(canvas, _effect_context(), _trails, under);
 }
 
 void Battlefield::_draw_tower(Canvas& canvas) {
-    (void)canvas;
+    TowerLayer::draw_structure(canvas, *this);
 }
 
 void Battlefield::_draw_projectiles(Canvas& canvas) {
-    (void)canvas;
+    ProjectileLayer::draw(canvas, _effect_context(), _projectile_tracks,
+                          {sim->projectiles.data(), sim->projectiles.size()});
 }
 
 void Battlefield::_draw_focus_beams(Canvas& canvas) {
-    (void)canvas;
+    FocusBeamLayer::draw(canvas, _effect_context(),
+                         {sim->focus_beams.data(), sim->focus_beams.size()});
 }
 
 void Battlefield::_draw_combo_plate(Canvas& canvas) {
-    (void)canvas;
+    TowerLayer::draw_combo_label(canvas, *this);
 }
 
 void Battlefield::_draw_particles(Canvas& canvas) {

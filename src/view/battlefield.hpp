@@ -38,8 +38,10 @@
 #include "platform/color.hpp"
 #include "platform/sdl/control.hpp"
 #include "platform/value.hpp"
+#include "view/arena_backdrop.hpp"
 #include "view/battlefield_shapes.hpp"
 #include "view/combat_trace.hpp"
+#include "view/effect_context.hpp"
 #include "view/projectile_ribbon.hpp"
 #include "view/spark.hpp"
 
@@ -156,9 +158,9 @@ private:
     float _random(float lo, float hi);
 
     // ---- Layers (battlefield.cpp) ---------------------------------------------
+    EffectContext _effect_context() const;
     void _draw_background(Canvas& canvas);
     void _draw_traces(Canvas& canvas, bool under);
-    void _draw_trace(Canvas& canvas, const CombatTrace& trace);
     void _draw_tower(Canvas& canvas);
     void _draw_projectiles(Canvas& canvas);
     void _draw_focus_beams(Canvas& canvas);
@@ -188,6 +190,8 @@ private:
 
     BattlefieldShapes _shapes;
     RandomStream _visual_rng{VISUAL_SEED};
+    // Takes its stars from the view's own stream, so it follows _visual_rng.
+    ArenaBackdrop _backdrop{_visual_rng};
     bool _redraw_requested = false;
 
     std::vector<Spark> _particles;

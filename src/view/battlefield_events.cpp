@@ -8,6 +8,7 @@
 #include "view/battlefield.hpp"
 #include "view/combat_symbols.hpp"
 #include "view/energy_palette.hpp"
+#include "view/ribbon_tracker.hpp"
 
 namespace zivolo {
 
@@ -508,14 +509,13 @@ void Battlefield::_update_idle_aim() {
 }
 
 void Battlefield::_sync_projectile_tracks(double delta) {
-    // The projectile layer samples trails here; until it does, spent ribbons
-    // still fade on view time.
-    const auto d = static_cast<float>(delta);
-    std::erase_if(_projectile_tracks, [&](auto& entry) {
-        if (entry.second.active) return false;
-        entry.second.life -= d;
-        return entry.second.life <= 0.0f;
-    });
+    // A projectile turning back at a wall leaves a small bounce mark.
+    RibbonTracker::sync(_projectile_tracks, {sim->projectiles.data(), sim->projectiles.size()},
+                        static_cast<float>(delta), [&](Vec2f at, int module) {
+                            const Color c = CombatSymbols::color(module);
+                            _add_trace(TraceKind::bounce, at, at, c, 0.22f, 7.0f);
+                            _add_sparks(at, c, 3, 43.0f);
+                        });
 }
 
 }  // namespace zivolo

@@ -10,6 +10,8 @@
 #include "platform/sdl/canvas.hpp"
 #include "view/battlefield.hpp"
 #include "view/combat_symbols.hpp"
+#include "view/effect_context.hpp"
+#include "view/electric_field.hpp"
 #include "view/energy_palette.hpp"
 #include "view/tower_visual.hpp"
 
@@ -21,6 +23,7 @@ constexpr float PI = std::numbers::pi_v<float>;
 constexpr float TAU = 2.0f * PI;
 constexpr int BLADES = 3;
 constexpr int SHIELD = 5;
+constexpr int FIELD = 6;
 const Color CORE_INK = Color::from_hex(0xc5eee9);
 const Color WHITE{1, 1, 1, 1};
 
@@ -128,6 +131,13 @@ void TowerLayer::draw_structure(Canvas& canvas, const Battlefield& view) {
     _draw_core(canvas, view, fr);
     if (view.is_module_visible(BLADES)) _draw_blades(canvas, view, fr);
     if (view.is_module_visible(SHIELD)) _draw_shield(canvas, view, fr);
+    if (view.is_module_visible(FIELD)) {
+        const EffectContext ctx{&view.shapes(), sim.arena, view._shake_offset, view._visual_time};
+        ElectricField::draw(
+            canvas, ctx, fr.c, static_cast<float>(sim.field_radius()), sim.module_levels[FIELD],
+            fr.b, view._field_flash,
+            {sim.enemies.enemy_positions.data(), static_cast<size_t>(sim.enemies.size())});
+    }
 }
 
 void TowerLayer::_draw_base_and_rim(Canvas& canvas, const Battlefield& view, const Frame& fr) {
