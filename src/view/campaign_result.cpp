@@ -87,17 +87,19 @@ void CampaignResult::open(const Dict& info) {
     _elapsed = 0.0;
     const Value& title = _info.get("title");
     _title->set_text(title.is_text() ? title.as_text() : DEFAULT_TITLE);
-    const int stage = read_int(_info, "stage", 1, 0, 99);
-    _subtitle->set_text(subtitle_for(stage, _info.get("hard").as_bool(false)));
+    _subtitle->set_text(
+        subtitle_for(_info.get("stage").as_int(1), _info.get("hard").as_bool(false)));
     _stars = read_int(_info, "stars", 0, 0, 3);
     const int previous = read_int(_info, "previous_stars", 0, 0, 3);
     _record->set_text(_stars > previous ? NEW_RECORD : RESULT_SAVED);
     const Dict* rewards_dict = _info.get("rewards").dict();
-    const ResourceAmounts rewards = rewards_dict ? ResourceAmounts::from_dict(*rewards_dict)
-                                                 : ResourceAmounts{};
+    const ResourceAmounts rewards =
+        rewards_dict ? ResourceAmounts::from_dict(*rewards_dict) : ResourceAmounts{};
     const int64_t amounts[3] = {rewards.sparks, rewards.details, rewards.cores};
     for (int i = 0; i < 3; ++i) {
-        _columns[i].amount->set_text("+" + SharedUI::number(amounts[i]));
+        std::string text = "+";
+        text += SharedUI::number(amounts[i]);
+        _columns[i].amount->set_text(std::move(text));
     }
     close_button->set_disabled(true);
     show();
