@@ -13,28 +13,13 @@
 #include "core/battle_simulation.hpp"
 #include "core/enemy_roster.hpp"
 #include "platform/sdl/canvas.hpp"
+#include "platform/sdl/offscreen_canvas.hpp"
 #include "view/battlefield.hpp"
 
 namespace zivolo {
 namespace {
 
 constexpr int WIDTH = 540, HEIGHT = 960;
-
-struct Screen {
-    Screen() {
-        surface = SDL_CreateRGBSurfaceWithFormat(0, WIDTH, HEIGHT, 32, SDL_PIXELFORMAT_RGBA32);
-        if (surface) renderer = SDL_CreateSoftwareRenderer(surface);
-        if (renderer) canvas = std::make_unique<Canvas>(renderer);
-    }
-    ~Screen() {
-        canvas.reset();
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (surface) SDL_FreeSurface(surface);
-    }
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    std::unique_ptr<Canvas> canvas;
-};
 
 constexpr int REGULAR_KINDS[] = {0, 1, 2, 3, 5, 6, 7, 9, 10, 11, 14, 15, 16, 17};
 
@@ -83,8 +68,8 @@ void fill_effects(Battlefield& view, const BattleSimulation& b, bool flashes) {
 // the rendering happens inside the drawing; without them the frame is one
 // batch and "geometry" is the CPU side alone.
 void run(benchmark::State& state, bool whole_frame, bool glows) {
-    Screen screen;
-    if (!screen.canvas) {
+    OffscreenCanvas screen{WIDTH, HEIGHT};
+    if (!screen.ok()) {
         state.SkipWithError("no software renderer");
         return;
     }
@@ -97,7 +82,7 @@ void run(benchmark::State& state, bool whole_frame, bool glows) {
         state.SkipWithError("the pools are not full");
         return;
     }
-    Canvas& c = *screen.canvas;
+    Canvas& c = screen.canvas();
     for (auto _ : state) {
         c.begin_frame(1);
         if (whole_frame) c.clear(Color::from_hex(0x050b16));

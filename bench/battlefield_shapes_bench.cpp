@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/sdl/canvas.hpp"
+#include "platform/sdl/offscreen_canvas.hpp"
 #include "view/battlefield_shapes.hpp"
 #include "view/combat_symbols.hpp"
 
@@ -16,22 +17,6 @@ namespace zivolo {
 namespace {
 
 constexpr int WIDTH = 540, HEIGHT = 960, BODIES = 220;
-
-struct Screen {
-    Screen() {
-        surface = SDL_CreateRGBSurfaceWithFormat(0, WIDTH, HEIGHT, 32, SDL_PIXELFORMAT_RGBA32);
-        if (surface) renderer = SDL_CreateSoftwareRenderer(surface);
-        if (renderer) canvas = std::make_unique<Canvas>(renderer);
-    }
-    ~Screen() {
-        canvas.reset();
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (surface) SDL_FreeSurface(surface);
-    }
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    std::unique_ptr<Canvas> canvas;
-};
 
 enum class Tier { full, mesh, batch };
 
@@ -59,13 +44,13 @@ void draw_bodies(Canvas& c, BattlefieldShapes& shapes, Tier tier) {
 }
 
 void run(benchmark::State& state, Tier tier, bool flush) {
-    Screen screen;
-    if (!screen.canvas) {
+    OffscreenCanvas screen{WIDTH, HEIGHT};
+    if (!screen.ok()) {
         state.SkipWithError("no software renderer");
         return;
     }
     BattlefieldShapes shapes;
-    Canvas& c = *screen.canvas;
+    Canvas& c = screen.canvas();
     for (auto _ : state) {
         c.begin_frame(1);
         if (flush) c.clear(Color::from_hex(0x050b16));
@@ -103,12 +88,12 @@ void BM_BatchedBodiesFrame(benchmark::State& s) {
 
 // The twelve weapon glyphs at battlefield size, as the ring draws them.
 void BM_WeaponGlyphs(benchmark::State& state) {
-    Screen screen;
-    if (!screen.canvas) {
+    OffscreenCanvas screen{WIDTH, HEIGHT};
+    if (!screen.ok()) {
         state.SkipWithError("no software renderer");
         return;
     }
-    Canvas& c = *screen.canvas;
+    Canvas& c = screen.canvas();
     for (auto _ : state) {
         c.begin_frame(1);
         for (int k = 0; k < CombatSymbols::WEAPON_COUNT; ++k) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/sdl/canvas.hpp"
+#include "platform/sdl/offscreen_canvas.hpp"
 #include "view/battlefield_shapes.hpp"
 #include "view/electric_field.hpp"
 #include "view/focus_beam_layer.hpp"
@@ -25,22 +26,6 @@ namespace {
 constexpr int WIDTH = 540, HEIGHT = 960;
 const Rect2 ARENA{24, 145, 492, 615};
 constexpr Vec2f CENTRE{270, 452};
-
-struct Screen {
-    Screen() {
-        surface = SDL_CreateRGBSurfaceWithFormat(0, WIDTH, HEIGHT, 32, SDL_PIXELFORMAT_RGBA32);
-        if (surface) renderer = SDL_CreateSoftwareRenderer(surface);
-        if (renderer) canvas = std::make_unique<Canvas>(renderer);
-    }
-    ~Screen() {
-        canvas.reset();
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (surface) SDL_FreeSurface(surface);
-    }
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    std::unique_ptr<Canvas> canvas;
-};
 
 // 96 projectiles of every flying kind circling the core at frame `frame`.
 std::vector<Projectile> swarm(int frame) {
@@ -112,12 +97,12 @@ void BM_RibbonSync(benchmark::State& state) {
 BENCHMARK(BM_RibbonSync);
 
 void BM_EffectLayersAtTheirCaps(benchmark::State& state) {
-    Screen screen;
-    if (!screen.canvas) {
+    OffscreenCanvas screen{WIDTH, HEIGHT};
+    if (!screen.ok()) {
         state.SkipWithError("no software renderer");
         return;
     }
-    Canvas& c = *screen.canvas;
+    Canvas& c = screen.canvas();
     BattlefieldShapes shapes;
     shapes.make_glow_texture(c);
     RibbonTable table;

@@ -11,6 +11,7 @@
 
 #include "core/battle_simulation.hpp"
 #include "platform/sdl/canvas.hpp"
+#include "platform/sdl/offscreen_canvas.hpp"
 #include "view/arena_clip.hpp"
 #include "view/battlefield.hpp"
 #include "view/pulse_fronts.hpp"
@@ -20,22 +21,6 @@ namespace zivolo {
 namespace {
 
 constexpr int WIDTH = 540, HEIGHT = 960;
-
-struct Screen {
-    Screen() {
-        surface = SDL_CreateRGBSurfaceWithFormat(0, WIDTH, HEIGHT, 32, SDL_PIXELFORMAT_RGBA32);
-        if (surface) renderer = SDL_CreateSoftwareRenderer(surface);
-        if (renderer) canvas = std::make_unique<Canvas>(renderer);
-    }
-    ~Screen() {
-        canvas.reset();
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (surface) SDL_FreeSurface(surface);
-    }
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    std::unique_ptr<Canvas> canvas;
-};
 
 CombatTrace ring(TraceKind kind, Vec2f centre, float sigma, float p, float energy, int streak) {
     CombatTrace t;
@@ -54,13 +39,13 @@ CombatTrace ring(TraceKind kind, Vec2f centre, float sigma, float p, float energ
 }
 
 void run_rings(benchmark::State& state, bool flush, bool glows = true) {
-    Screen screen;
-    if (!screen.canvas) {
+    OffscreenCanvas screen{WIDTH, HEIGHT};
+    if (!screen.ok()) {
         state.SkipWithError("no software renderer");
         return;
     }
     Battlefield view;
-    Canvas& c = *screen.canvas;
+    Canvas& c = screen.canvas();
     c.begin_frame(1);
     view.shapes().make_glow_texture(c);
     c.end_frame();
@@ -106,8 +91,8 @@ void BM_CutRingsGeometryWithoutGlows(benchmark::State& s) {
 
 // The six sockets, weapons, blades, shield, stored energy, health and core.
 void BM_TowerGeometry(benchmark::State& state) {
-    Screen screen;
-    if (!screen.canvas) {
+    OffscreenCanvas screen{WIDTH, HEIGHT};
+    if (!screen.ok()) {
         state.SkipWithError("no software renderer");
         return;
     }
@@ -121,7 +106,7 @@ void BM_TowerGeometry(benchmark::State& state) {
     b.pulse_energy = 120;
     Battlefield view;
     view.sim = &b;
-    Canvas& c = *screen.canvas;
+    Canvas& c = screen.canvas();
     c.begin_frame(1);
     view.shapes().make_glow_texture(c);
     c.end_frame();

@@ -11,8 +11,8 @@
 #include "core/enemy_roster.hpp"
 #include "core/rhythm.hpp"
 #include "core/support/battle_simulation_access.hpp"
+#include "platform/sdl/offscreen_canvas.hpp"
 #include "view/battlefield.hpp"
-#include "view/support/offscreen_canvas.hpp"
 
 namespace zivolo {
 namespace {
@@ -58,7 +58,8 @@ int lit_pixels(const OffscreenCanvas& screen) {
 }
 
 void save(const OffscreenCanvas& screen, const std::string& name) {
-    EXPECT_TRUE(screen.save_png("battlefield_" + name + ".png")) << name;
+    EXPECT_TRUE(screen.save_png(std::string(ZIVOLO_BINARY_DIR) + "/battlefield_" + name + ".png"))
+        << name;
 }
 
 // Enemies of every regular kind spread over the arena around the core, some

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl/offscreen_canvas.hpp"
 #include "platform/text_style.hpp"
-#include "view/support/offscreen_canvas.hpp"
 
 namespace zivolo {
 namespace {
@@ -433,7 +433,7 @@ TEST(BattlefieldShapesDrawing, ScreenshotOfEveryEnemyOutline) {
     }
     shapes.draw_crowd(c);
     c.end_frame();
-    EXPECT_TRUE(screen.save_png("enemy_outlines.png"));
+    EXPECT_TRUE(screen.save_png(std::string(ZIVOLO_BINARY_DIR) + "/enemy_outlines.png"));
 }
 
 // A few bodies at three real pixels per battlefield pixel, to judge the edges.
@@ -470,7 +470,7 @@ TEST(BattlefieldShapesDrawing, ScreenshotCloseUp) {
     BattlefieldShapes::draw_luminous_line(c, {120, 90}, {175, 104}, Color::from_hex(0x4de3ff), 2,
                                           1);
     c.end_frame();
-    EXPECT_TRUE(screen.save_png("enemy_outlines_closeup.png"));
+    EXPECT_TRUE(screen.save_png(std::string(ZIVOLO_BINARY_DIR) + "/enemy_outlines_closeup.png"));
 }
 
 }  // namespace

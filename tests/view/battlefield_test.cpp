@@ -10,8 +10,8 @@
 
 #include "core/battle_simulation.hpp"
 #include "core/support/battle_simulation_access.hpp"
+#include "platform/sdl/offscreen_canvas.hpp"
 #include "view/support/battlefield_access.hpp"
-#include "view/support/offscreen_canvas.hpp"
 
 namespace zivolo {
 namespace {

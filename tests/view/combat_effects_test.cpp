@@ -13,6 +13,7 @@
 
 #include "core/battle_simulation.hpp"
 #include "core/support/battle_simulation_access.hpp"
+#include "platform/sdl/offscreen_canvas.hpp"
 #include "view/battlefield.hpp"
 #include "view/battlefield_shapes.hpp"
 #include "view/combat_symbols.hpp"
@@ -21,7 +22,6 @@
 #include "view/projectile_layer.hpp"
 #include "view/ribbon_tracker.hpp"
 #include "view/support/battlefield_access.hpp"
-#include "view/support/offscreen_canvas.hpp"
 #include "view/tower_layer.hpp"
 #include "view/trace_layer.hpp"
 
@@ -555,7 +555,9 @@ void draw_scene(OffscreenCanvas& screen, Scene& s, float zoom = 1.0f, Vec2f focu
 }
 
 void save(const OffscreenCanvas& screen, const std::string& name) {
-    EXPECT_TRUE(screen.save_png("combat_effects_" + name + ".png")) << name;
+    EXPECT_TRUE(
+        screen.save_png(std::string(ZIVOLO_BINARY_DIR) + "/combat_effects_" + name + ".png"))
+        << name;
 }
 
 // A trace of the kind with at least `life` of its duration left.

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/sdl/control_tree.hpp"
+#include "platform/sdl/offscreen_canvas.hpp"
 #include "platform/text_style.hpp"
 #include "view/ability_icon.hpp"
-#include "view/support/offscreen_canvas.hpp"
 #include "view/tower_visual.hpp"
 
 namespace zivolo {
@@ -259,7 +259,7 @@ TEST_F(GlyphDrawing, ScreenshotOfGlyphsAndCore) {
     TowerVisual::draw_preview(c, {140, 580}, 1.3f, 0.2f, slots, levels, 1.0, false, 0.8f);
     TowerVisual::draw_preview(c, {400, 580}, 1.3f, 0.2f, slots, levels, 1.0, true, 0.8f);
     c.end_frame();
-    EXPECT_TRUE(big.save_png("combat_glyphs.png"));
+    EXPECT_TRUE(big.save_png(std::string(ZIVOLO_BINARY_DIR) + "/combat_glyphs.png"));
 }
 
 }  // namespace

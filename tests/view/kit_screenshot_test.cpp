@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "platform/sdl/headless_driver.hpp"
+#include "platform/sdl/offscreen_canvas.hpp"
 #include "view/pulse_button.hpp"
 #include "view/rhythm_readout.hpp"
 #include "view/shared_ui.hpp"
 #include "view/support/kit_tree_app.hpp"
-#include "view/support/offscreen_canvas.hpp"
 #include "view/ui_reward_track.hpp"
 #include "view/ui_symbol.hpp"
 
@@ -333,7 +333,7 @@ TEST(KitGlyphSheetTest, EveryGlyphLarge) {
     }
     EXPECT_FALSE(UISymbol::draw_symbol(canvas, "coins", {10, 10}, 28.0f, SharedUI::CYAN));
     canvas.end_frame();
-    EXPECT_TRUE(sheet.save_png("kit_glyphs.png"));
+    EXPECT_TRUE(sheet.save_png(std::string(ZIVOLO_BINARY_DIR) + "/kit_glyphs.png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, KitScreenshotTest, ::testing::ValuesIn(SCREENS),

@@ -15,8 +15,8 @@
 #include "core/rhythm.hpp"
 #include "platform/sdl/control_tree.hpp"
 #include "platform/sdl/headless_driver.hpp"
+#include "platform/sdl/offscreen_canvas.hpp"
 #include "view/support/kit_tree_app.hpp"
-#include "view/support/offscreen_canvas.hpp"
 #include "view/tower_build.hpp"
 #include "view/ui_audio.hpp"
 
@@ -582,7 +582,7 @@ TEST(NeonArenaScreenshotTest, AFullBuildAndABrokenOne) {
     canvas.clear(Color::from_hex(0x050b14));
     tree.draw(canvas);
     canvas.end_frame();
-    EXPECT_TRUE(offscreen.save_png("neon_arena_360x640.png"));
+    EXPECT_TRUE(offscreen.save_png(std::string(ZIVOLO_BINARY_DIR) + "/neon_arena_360x640.png"));
 
     // Both rings drawn between two sockets; the caption only under the intact tower.
     EXPECT_GT(offscreen.pixel(255, 230).g, 40);

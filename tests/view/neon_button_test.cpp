@@ -10,9 +10,9 @@
 
 #include "platform/clock.hpp"
 #include "platform/sdl/headless_driver.hpp"
+#include "platform/sdl/offscreen_canvas.hpp"
 #include "view/shared_ui.hpp"
 #include "view/support/kit_tree_app.hpp"
-#include "view/support/offscreen_canvas.hpp"
 
 namespace zivolo {
 namespace {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "platform/sdl/control_tree.hpp"
+#include "platform/sdl/offscreen_canvas.hpp"
 #include "view/action_feedback.hpp"
 #include "view/boss_hud.hpp"
 #include "view/combat_symbols.hpp"
-#include "view/support/offscreen_canvas.hpp"
 #include "view/wave_banner.hpp"
 
 namespace zivolo {
@@ -118,7 +118,7 @@ TEST(OverlaysScreenshotTest, BossPlates) {
     fresh->update_from_info(boss(4, "Страж", 1500, 1500), 1.0);
 
     render(screen, tree);
-    EXPECT_TRUE(screen.save_png("overlays_boss_plates.png"));
+    EXPECT_TRUE(screen.save_png(std::string(ZIVOLO_BINARY_DIR) + "/overlays_boss_plates.png"));
 
     EXPECT_EQ(struck->value_text(), "ИМПУЛЬС −12,5к");
     EXPECT_EQ(hurt->value_text(), "8000 / 20.0к");
@@ -154,7 +154,7 @@ TEST_P(WaveRibbonScreenshot, Ribbon) {
     render(screen, tree);
     const std::string name =
         "overlays_wave_banner_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
-    EXPECT_TRUE(screen.save_png(name));
+    EXPECT_TRUE(screen.save_png(std::string(ZIVOLO_BINARY_DIR) + "/" + name));
 
     const auto band = banner->ribbon_rect();
     const auto text = banner->text_layout();
@@ -194,7 +194,7 @@ TEST(OverlaysScreenshotTest, IconsInFlight) {
     layer->burst_at({440, 540});
     layer->update_visuals(0.04);
     render(screen, tree);
-    EXPECT_TRUE(screen.save_png("overlays_flights.png"));
+    EXPECT_TRUE(screen.save_png(std::string(ZIVOLO_BINARY_DIR) + "/overlays_flights.png"));
     EXPECT_EQ(layer->flights.size(), 6u);
     EXPECT_EQ(layer->sparks.size(), 16u);
     // The cannon's flight is furthest along; its ring shows in its colour.

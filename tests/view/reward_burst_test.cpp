@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/sdl/control_tree.hpp"
+#include "platform/sdl/offscreen_canvas.hpp"
 #include "view/reward_burst.hpp"
 #include "view/shared_ui.hpp"
-#include "view/support/offscreen_canvas.hpp"
 #include "view/wallet_number.hpp"
 
 namespace zivolo {
@@ -398,7 +398,7 @@ TEST(RewardBurstScreenshot, MidFlight) {
     canvas.clear(Color::from_hex(0x050b14));
     tree.draw(canvas);
     canvas.end_frame();
-    EXPECT_TRUE(screen.save_png("reward_burst_mid_flight.png"));
+    EXPECT_TRUE(screen.save_png(std::string(ZIVOLO_BINARY_DIR) + "/reward_burst_mid_flight.png"));
 
     // Counters sit on their rings, the panel covers the middle.
     EXPECT_GT(lit_near(screen, {72, 60}, 24, RewardBurst::SPARKS_COLOR), 20);

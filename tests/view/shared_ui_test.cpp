@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/sdl/control_tree.hpp"
-#include "view/support/offscreen_canvas.hpp"
+#include "platform/sdl/offscreen_canvas.hpp"
 #include "view/ui_reward_track.hpp"
 
 namespace zivolo {

@@ -14,11 +14,11 @@
 #include "core/battle_simulation.hpp"
 #include "core/rhythm.hpp"
 #include "core/support/battle_simulation_access.hpp"
+#include "platform/sdl/offscreen_canvas.hpp"
 #include "view/arena_backdrop.hpp"
 #include "view/battlefield.hpp"
 #include "view/pulse_fronts.hpp"
 #include "view/support/battlefield_access.hpp"
-#include "view/support/offscreen_canvas.hpp"
 
 namespace zivolo {
 namespace {
@@ -105,7 +105,8 @@ int lit_outside(const OffscreenCanvas& screen, const Rect2& r, int margin) {
 }
 
 void save(const OffscreenCanvas& screen, const std::string& name) {
-    EXPECT_TRUE(screen.save_png("tower_" + name + ".png")) << name;
+    EXPECT_TRUE(screen.save_png(std::string(ZIVOLO_BINARY_DIR) + "/tower_" + name + ".png"))
+        << name;
 }
 
 // ---- Pure parts ----------------------------------------------------------------------

@@ -24,8 +24,8 @@ public:
     Canvas& canvas() { return *_canvas; }
     Rgba pixel(int x, int y) const;
     Image image() const;
-    // Into the build tree; true when written.
-    bool save_png(const std::string& name) const;
+    // Writes the picture as a PNG file; true when written.
+    bool save_png(const std::string& path) const;
 
 private:
     SDL_Surface* _surface = nullptr;

@@ -1,4 +1,4 @@
-#include "view/support/offscreen_canvas.hpp"
+#include "platform/sdl/offscreen_canvas.hpp"
 
 #include "platform/sdl/png_file.hpp"
 
@@ -37,8 +37,8 @@ Image OffscreenCanvas::image() const {
     return img;
 }
 
-bool OffscreenCanvas::save_png(const std::string& name) const {
-    return PngFile::save(std::string(ZIVOLO_BINARY_DIR) + "/" + name, image());
+bool OffscreenCanvas::save_png(const std::string& path) const {
+    return PngFile::save(path, image());
 }
 
 }  // namespace zivolo
