@@ -9,6 +9,7 @@
 
 #include "core/battle_simulation.hpp"
 #include "core/enemy_roster.hpp"
+#include "core/projectile.hpp"
 #include "core/rhythm.hpp"
 #include "core/support/battle_simulation_access.hpp"
 #include "platform/sdl/offscreen_canvas.hpp"
@@ -189,6 +190,49 @@ TEST(BattlefieldScreenshots, EveryBoss) {
         save(screen, "bosses_closeup_" + std::to_string(row / 2));
     }
     EXPECT_GT(lit_pixels(screen), 400);
+}
+
+// A boss in the middle of a wave, with shells, rockets, a ricochet ball, mines,
+// lightning and focus beams on screen, drawn through the whole draw callback.
+TEST(BattlefieldScreenshots, BossFightWithEveryKindOfShot) {
+    OffscreenCanvas screen(WIDTH, HEIGHT);
+    ASSERT_TRUE(screen.ok());
+    BattleSimulation b;
+    b.reset(1841);
+    const int loadout[6] = {0, 7, 8, 11, 2, 4};
+    for (int slot = 0; slot < 6; ++slot) {
+        b.module_levels[static_cast<size_t>(loadout[slot])] = 6;
+        ASSERT_TRUE(b.equip_module(loadout[slot], slot));
+    }
+    place_crowd(b, 40);
+    const int boss =
+        BattleSimulationTestAccess::add_enemy(b, {b.center.x + 40, b.center.y - 200}, 12);
+    const auto s = static_cast<size_t>(boss);
+    b.enemies.enemy_radii[s] = 44.0f;
+    b.enemies.enemy_max_hp[s] = 5000.0f;
+    b.enemies.enemy_hp[s] = 3800.0f;
+    b.resume_on_beat(b.elapsed);
+
+    Battlefield view;
+    view.sim = &b;
+    std::vector<BattleEvent> events;
+    bool mines = false;
+    bool beams = false;
+    for (int i = 0; i < 150; ++i) {
+        if (i % 19 == 0) b.trigger_rhythm_pulse();
+        b.step(1.0 / 30.0);
+        b.drain_events(events);
+        view.consume_events(events);
+        view.update_visuals(1.0 / 30.0);
+        for (const Projectile& p : b.projectiles) mines |= p.kind == ProjectileKind::mine;
+        beams |= !b.focus_beams.empty();
+    }
+    draw(screen, view, b);
+    save(screen, "boss_fight");
+    EXPECT_TRUE(mines) << "mines were laid";
+    EXPECT_TRUE(beams) << "focus beams struck";
+    EXPECT_GT(b.projectiles.size(), 0u);
+    EXPECT_GT(lit_pixels(screen), 2000);
 }
 
 }  // namespace
