@@ -38,6 +38,7 @@
 #include "core/battle_event.hpp"
 #include "core/battle_simulation.hpp"
 #include "core/progression.hpp"
+#include "core/resource_rewards.hpp"
 #include "platform/audio_host.hpp"
 #include "platform/broadcast_groups.hpp"
 #include "platform/clock.hpp"
@@ -53,6 +54,7 @@
 #include "view/haptics.hpp"
 #include "view/music.hpp"
 #include "view/sound.hpp"
+#include "view/tower_build.hpp"
 #include "view/ui_audio.hpp"
 #include "view/wave_banner.hpp"
 
@@ -65,6 +67,12 @@ class NeonButton;
 class ProgressBar;
 class PulseButton;
 class RhythmReadout;
+class UpgradeDraft;
+
+// The whole run in progress as the run file keeps it, and the id the
+// profile's ledgers know the run by.
+using RunRecord = Dict;
+using RunId = std::string;
 
 // What the controller needs of the system besides clocks, audio and files.
 struct MainOptions {
@@ -247,6 +255,8 @@ public:
     std::string modal_kind;
     bool draft_confirming = false;
     bool auto_build = false;
+    // The draft on screen: its kind, ":", then the card ids joined by ",".
+    std::string last_draft_key;
     // Ring drag: a press inside the arena that may turn the ring.
     bool dragging = false;
     // It moved past DRAG_DEADZONE and turns the ring now.
@@ -288,6 +298,34 @@ public:
     double offline_saved_at = 0.0;
     int64_t boss_rewards_seen = 0;
     double boss_reward_retry = 0.0;
+
+    // The run's accounts, kept in the run file. Cumulative earnings, each
+    // 0..Progression::MAX_TOTAL, and how much of what the run credited a
+    // reward burst has already shown.
+    int64_t resource_details = 0;
+    int64_t resource_cores = 0;
+    int64_t resource_sparks = 0;
+    int64_t resource_presented_details = 0;
+    int64_t resource_presented_cores = 0;
+    int64_t resource_presented_sparks = 0;
+    // The run's own endless records, seeded from the profile's.
+    int64_t resource_highest_wave = 0;
+    int64_t resource_highest_boss = 0;
+    // The battle's counters at the last collection of earnings.
+    RewardCounters resource_baseline;
+    // The defeat was banked, and the details it paid beyond what was shown.
+    bool reward_claimed = false;
+    int64_t last_reward = 0;
+    // The endless battle goes on while the game is away.
+    bool offline_endless_started = false;
+    // The run as it stood when the running catch-up began; saves write it.
+    RunRecord offline_origin_record;
+    // The battle the hangar has chosen: "campaign" or "endless", stage 1..10.
+    std::string selected_mode = "campaign";
+    int selected_stage = 1;
+    bool selected_hard = false;
+    // The tower as menus draw it; none before the run's first battle.
+    std::optional<TowerBuild> last_build;
 
 private:
     friend struct MainTestAccess;
@@ -369,12 +407,26 @@ private:
     void _finish_slot_press(Vec2 point, bool cancelled);
     void _move_drag_preview(Vec2 point);
 
+    // ---- Run record and run file (main_run_save.cpp) ------------------------------
+    // The record of the live run, or of the run before a running catch-up.
+    RunRecord _run_record();
+    // Writes the run file; nothing in test mode. A failure tells the player.
+    bool _save_run();
+    // Reads the run file once at start-up; false leaves a fresh run.
+    bool _load_run();
+    // Record to battle and controller state; false changes nothing.
+    bool _restore_run_record(const RunRecord& record);
+    // A catch-up cut short: back to the run before it, its departure pinned.
+    void _restore_run_origin();
+    void _capture_build();
+    std::optional<TowerBuild> _build_for_menu();
+    static std::optional<TowerBuild> _validated_build(const Value& value);
+    // Empty without a data folder.
+    std::string _run_path() const;
+
     // ---- Operations of later parts of the controller (main_pending.cpp) --------
     // Each is called at its place and does nothing until its own work lands.
     bool _load_profile();
-    bool _load_run();
-    bool _save_run();
-    void _restore_run_origin();
     void _settle_offline_rewards();
     bool _start_offline_catchup();
     bool _advance_offline_catchup(int64_t budget_usec);
@@ -391,17 +443,28 @@ private:
     bool _claim_resources();
     void _collect_battle_resources();
     bool _sync_boss_rewards();
-    void _auto_choose_draft();
-    void _show_draft();
-    void _close_draft();
-    void _forget_draft_key();
     void _show_menu(std::string_view title, std::string_view subtitle);
     void _toggle_pause();
     void _layout_sheet();
     void _show_slot_menu(int slot);
     void _toggle_music();
-    void _toggle_auto();
     void _show_auto_help();
+
+    // ---- Upgrade drafts and flights (main_drafts.cpp) -------------------------------
+    void _build_draft();
+    void _show_draft();
+    void _close_draft();
+    void _forget_draft_key();
+    void _confirm_draft(const std::vector<std::string>& ids);
+    void _auto_choose_draft();
+    void _toggle_auto();
+    // Applies one draft's cards: a batch for several, else the one card.
+    bool _apply_draft(const std::vector<std::string>& ids);
+    // Waits for the chosen cards' icons to land, then ends the draft.
+    void _wait_for_flights(int64_t epoch);
+    void _finish_draft_flight();
+    // Flights of arriving weapons head for where their slots stand now.
+    void _retarget_arrivals();
 
     // ---- Battle input (main_input.cpp) ---------------------------------------------
     void _update_slot_hold(double delta);
@@ -457,6 +520,7 @@ private:
     BossHUD* _boss_hud = nullptr;
     WaveBanner* _wave_banner = nullptr;
     ActionFeedback* _action_feedback = nullptr;
+    UpgradeDraft* _upgrade_draft = nullptr;
 
     // Tells a test, at each reader of a dispatch, which reader gets which list.
     std::function<void(std::string_view reader, std::span<const BattleEvent> events)>

@@ -87,7 +87,10 @@ void Main::_begin_wave_transition() {
 }
 
 void Main::_clear_action_feedback(bool clear_pending) {
+    // Arrivals end with their flights, or the slots would stay empty for good.
+    pending_arrival_slots.clear();
     if (field) field->set_pending_module_slots({});
+    if (_storage_label) _storage_label->hide();
     if (clear_pending) wave_transition_pending.reset();
     if (_wave_banner) _wave_banner->clear_effects();
     if (_action_feedback) _action_feedback->clear_effects();

@@ -224,6 +224,7 @@ void Main::_layout() {
     // Weapons still flying in land on the ring where it now stands.
     if (field && !pending_arrival_slots.empty())
         field->set_pending_module_slots(pending_arrival_slots);
+    _retarget_arrivals();
 }
 
 void Main::_layout_top(double w, double s) {

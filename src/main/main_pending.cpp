@@ -1,26 +1,19 @@
-// Operations of the controller that belong to the run save, the rewards, the
-// run flow, the offline catch-up, drafts and the sheets. Each is called at its
+// Operations of the controller that belong to the profile, the rewards, the
+// run flow, the offline catch-up and the sheets. Each is called at its
 // place in the start-up, the frame and the lifecycle, and does little or
-// nothing yet: a profile always starts fresh, no file is written, the hangar
-// never opens (so every start goes straight into the battle), a draft waits
-// unanswered, and a sheet is the dimmer alone, closed by a press on it.
+// nothing yet: a profile always starts fresh and is never written, the hangar
+// never opens (so every start goes straight into the battle), and a sheet is
+// the dimmer alone, closed by a press on it.
 
 #include "main/main.hpp"
 
 namespace zivolo {
 
-// ---- Profile and run file -----------------------------------------------------------
+// ---- Profile -----------------------------------------------------------
 
 bool Main::_load_profile() {
     return false;
 }
-bool Main::_load_run() {
-    return false;
-}
-bool Main::_save_run() {
-    return false;
-}
-void Main::_restore_run_origin() {}
 
 // ---- Offline catch-up ------------------------------------------------------------------
 
@@ -64,13 +57,6 @@ void Main::_collect_battle_resources() {}
 bool Main::_sync_boss_rewards() {
     return false;
 }
-
-// ---- Drafts ------------------------------------------------------------------------------------
-
-void Main::_auto_choose_draft() {}
-void Main::_show_draft() {}
-void Main::_close_draft() {}
-void Main::_forget_draft_key() {}
 
 // ---- Sheets ------------------------------------------------------------------------------------
 
@@ -116,12 +102,6 @@ void Main::_show_slot_menu(int slot) {
 
 void Main::_toggle_music() {
     music.set_muted(!music.muted());
-    _save_run();
-    _update_hud();
-}
-
-void Main::_toggle_auto() {
-    auto_build = !auto_build;
     _save_run();
     _update_hud();
 }

@@ -514,6 +514,8 @@ TEST(MainNotice, ANewNoticeReplacesTheOldAtOnce) {
 TEST(MainPlay, TwoMinutesOfTestModeWithTapsOnTheBeatAndReleases) {
     MainRig rig;
     Main& m = *rig.main;
+    // AUTO takes the drafts as they come, so the battle never stops for one.
+    m.auto_build = true;
     rig.run_to_resume();
     const double start = m.music.transport_time();
 

@@ -4,15 +4,18 @@
 // their own and the layers they look at.
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "main/main.hpp"
 #include "platform/sdl/label.hpp"
 #include "view/neon_button.hpp"
 #include "view/pulse_button.hpp"
 #include "view/rhythm_readout.hpp"
+#include "view/upgrade_draft.hpp"
 
 namespace zivolo {
 
@@ -51,6 +54,24 @@ struct MainTestAccess {
     static void pointer_move(Main& m, Vec2 p) { m._pointer_move(p); }
     static void pointer_up(Main& m, Vec2 p) { m._pointer_up(p); }
     static int64_t drag_ticks(Main& m) { return m._drag_ticks_played; }
+
+    // The run record and the run file.
+    static RunRecord run_record(Main& m) { return m._run_record(); }
+    static bool save_run(Main& m) { return m._save_run(); }
+    static bool load_run(Main& m) { return m._load_run(); }
+    static bool restore_run_record(Main& m, const RunRecord& r) { return m._restore_run_record(r); }
+    static std::optional<TowerBuild> build_for_menu(Main& m) { return m._build_for_menu(); }
+    static std::string run_path(Main& m) { return m._run_path(); }
+
+    // Upgrade drafts.
+    static UpgradeDraft* upgrade_draft(Main& m) { return m._upgrade_draft; }
+    static Control* draft_layer(Main& m) { return m._draft_layer; }
+    static Label* storage_label(Main& m) { return m._storage_label; }
+    static ActionFeedback* action_feedback(Main& m) { return m._action_feedback; }
+    static void show_draft(Main& m) { m._show_draft(); }
+    static void confirm_draft(Main& m, const std::vector<std::string>& ids) {
+        m._confirm_draft(ids);
+    }
 };
 
 }  // namespace zivolo

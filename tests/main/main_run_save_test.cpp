@@ -1,0 +1,608 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "main/main.hpp"
+#include "main/support/main_access.hpp"
+#include "main/support/main_rig.hpp"
+#include "platform/atomic_file.hpp"
+#include "platform/value_codec.hpp"
+
+namespace zivolo {
+namespace {
+
+using Access = MainTestAccess;
+
+const std::vector<std::string> NORMAL_START = {};
+const std::vector<std::string> TEST_START = {"--", "--qa"};
+constexpr const char* SAVE_FAILED = "Не удалось сохранить бой.";
+
+// The controller of `rig` goes and a new one starts on the same data folder,
+// as when the game is closed and opened again.
+void restart(MainRig& rig, const std::vector<std::string>& args = NORMAL_START) {
+    rig.main.reset();
+    MainOptions options;
+    options.os_name = "Android";
+    options.vibrator = &rig.vibrator;
+    options.headless = true;
+    rig.main =
+        std::make_unique<Main>(rig.clock, rig.mixer, rig.data.path(), CommandLine(args), options);
+    rig.main->start({540.0, 960.0});
+}
+
+std::string run_file(MainRig& rig) {
+    return (std::filesystem::path(rig.data.path()) / Main::RUN_FILE).string();
+}
+
+Bytes read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes envelope(const Dict& record) {
+    const std::optional<Bytes> bytes = ValueCodec::encode_envelope(record);
+    EXPECT_TRUE(bytes.has_value());
+    return bytes.value_or(Bytes{});
+}
+
+// The smallest record that restores: the schema and a battle.
+RunRecord minimal_record(const BattleSimulation& battle) {
+    return RunRecord{{"schema", 1}, {"battle", battle.snapshot()}};
+}
+
+// A battle that has run a few beats with taps, with a cannon in slot 2 and
+// the ring turned, so its record holds more than a fresh start.
+void play_a_little(MainRig& rig) {
+    Main& m = *rig.main;
+    m.sim.module_levels[0] = 3;
+    ASSERT_TRUE(m.sim.equip_module(0, 2));
+    rig.run_to_resume();
+    for (int i = 0; i < 150; ++i) {
+        rig.frame(1.0 / 60.0);
+        if (i % 38 == 0) {
+            m.sim.trigger_rhythm_pulse(m.music.transport_time());
+            Access::dispatch_events(m);
+        }
+    }
+    ASSERT_GT(m.sim.elapsed, 2.0);
+}
+
+// "legacy-" and 64 lowercase hexadecimal digits.
+bool is_legacy_id(const std::string& id) {
+    const std::string prefix = "legacy-";
+    if (id.size() != prefix.size() + 64 || id.compare(0, prefix.size(), prefix) != 0) return false;
+    return id.find_first_not_of("0123456789abcdef", prefix.size()) == std::string::npos;
+}
+
+// Makes one step of every file write fail while it lives.
+struct FaultAt {
+    explicit FaultAt(AtomicFile::Step failing) {
+        AtomicFile::set_fault_hook(
+            [failing](AtomicFile::Step step, size_t) { return step == failing; });
+    }
+    ~FaultAt() { AtomicFile::set_fault_hook({}); }
+    FaultAt(const FaultAt&) = delete;
+    FaultAt& operator=(const FaultAt&) = delete;
+};
+
+// ---- Save and load ----------------------------------------------------------------------
+
+TEST(MainRunSave, SaveThenLoadRestoresTheRunExactly) {
+    MainRig rig(NORMAL_START);
+    Main& m = *rig.main;
+    play_a_little(rig);
+    m.battle_started = true;
+    m.auto_build = true;
+    m.sound.set_muted(true);
+    m.music.set_muted(true);
+    m.haptics.enabled = false;
+    m.selected_mode = "endless";
+    m.selected_stage = 7;
+    m.selected_hard = true;
+    m.defeat_presented = true;
+    m.campaign_result_presented = true;
+    m.reward_claimed = true;
+    m.last_reward = 12;
+    m.boss_rewards_seen = 2;
+    m.offline_endless_started = true;
+    m.offline_summary = Dict{{"kills", 40}, {"away_seconds", 61.5}};
+    m.offline_needs_rewards = true;
+    m.resource_details = 123;
+    m.resource_cores = 4;
+    m.resource_sparks = 5678;
+    m.resource_highest_wave = 9;
+    m.resource_highest_boss = 5;
+
+    m.paused = true;
+    const Dict battle = m.sim.snapshot();
+    const Dict checkpoint = m.sim.get_wave_checkpoint();
+    ASSERT_FALSE(checkpoint.empty());
+    const std::string id = m.run_id;
+    const std::optional<TowerBuild> build = Access::build_for_menu(m);
+    ASSERT_TRUE(build.has_value());
+    EXPECT_EQ(build->module_slots[2], 0);
+    EXPECT_EQ(build->module_levels[0], 3);
+    EXPECT_DOUBLE_EQ(build->ring_angle, m.sim.ring_angle);
+
+    ASSERT_TRUE(Access::save_run(m));
+    EXPECT_EQ(Access::run_record(m).get("saved_at").as_real(), rig.clock.unix_time())
+        << "with no departure pinned a save is stamped now";
+
+    rig.clock.advance_seconds(30.0);
+    restart(rig);
+    Main& r = *rig.main;
+    EXPECT_TRUE(r.paused) << "a restored run never drops straight into battle";
+    EXPECT_FALSE(r.resume_pending);
+    EXPECT_EQ(r.sim.snapshot(), battle);
+    EXPECT_EQ(r.sim.get_wave_checkpoint(), checkpoint);
+    EXPECT_EQ(r.run_id, id);
+    EXPECT_TRUE(r.auto_build);
+    EXPECT_TRUE(r.sound.muted());
+    EXPECT_TRUE(r.music.muted());
+    EXPECT_FALSE(r.haptics.enabled);
+    EXPECT_EQ(r.last_build, build);
+    EXPECT_EQ(r.selected_mode, "endless");
+    EXPECT_EQ(r.selected_stage, 7);
+    EXPECT_TRUE(r.selected_hard);
+    EXPECT_TRUE(r.defeat_presented);
+    EXPECT_TRUE(r.campaign_result_presented);
+    EXPECT_TRUE(r.reward_claimed);
+    EXPECT_EQ(r.last_reward, 12);
+    EXPECT_EQ(r.boss_rewards_seen, 2);
+    EXPECT_TRUE(r.offline_endless_started);
+    EXPECT_EQ(r.offline_summary, (Dict{{"kills", 40}, {"away_seconds", 61.5}}));
+    EXPECT_TRUE(r.offline_needs_rewards);
+    EXPECT_EQ(r.resource_details, 123);
+    EXPECT_EQ(r.resource_cores, 4);
+    EXPECT_EQ(r.resource_sparks, 5678);
+    EXPECT_EQ(r.resource_highest_wave, 9);
+    EXPECT_EQ(r.resource_highest_boss, 5);
+    EXPECT_DOUBLE_EQ(r.offline_saved_at, rig.clock.unix_time() - 30.0)
+        << "the last save is the departure of a game that was closed";
+    EXPECT_DOUBLE_EQ(r.offline_anchor, 0.0);
+    EXPECT_EQ(ResourceRewards::counters(r.sim), r.resource_baseline);
+}
+
+TEST(MainRunSave, TrailingBytesAfterTheRecordAreIgnored) {
+    MainRig rig(NORMAL_START);
+    play_a_little(rig);
+    const Dict battle = rig.main->sim.snapshot();
+    ASSERT_TRUE(Access::save_run(*rig.main));
+    Bytes bytes = read_file(run_file(rig));
+    bytes.insert(bytes.end(), {0xde, 0xad, 0xbe, 0xef, 0x00, 0x07});
+    write_file(run_file(rig), bytes);
+
+    restart(rig);
+    EXPECT_EQ(rig.main->sim.snapshot(), battle);
+}
+
+TEST(MainRunSave, AFileThatCannotBeReadLeavesAFreshRun) {
+    struct Case {
+        const char* name;
+        // The file's bytes, made from a good save; nullopt removes the file.
+        std::function<std::optional<Bytes>(const Bytes& good, const Dict& battle)> make;
+    };
+    auto with = [](const Dict& battle, const char* key, Value value) {
+        RunRecord r = minimal_record(BattleSimulation());
+        r.set("battle", battle);
+        r.set(key, std::move(value));
+        return r;
+    };
+    const Case cases[] = {
+        {"no file", [](const Bytes&, const Dict&) { return std::nullopt; }},
+        {"empty file", [](const Bytes&, const Dict&) { return Bytes{}; }},
+        {"noise", [](const Bytes&, const Dict&) { return Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9}; }},
+        {"cut short",
+         [](const Bytes& good, const Dict&) { return Bytes(good.begin(), good.end() - 5); }},
+        {"length beyond the file",
+         [](const Bytes& good, const Dict&) {
+             Bytes b = good;
+             b[3] = 0x7f;
+             return b;
+         }},
+        {"a damaged byte inside",
+         [](const Bytes& good, const Dict&) {
+             Bytes b = good;
+             b[12] ^= 0xff;
+             return b;
+         }},
+        {"schema 2",
+         [&](const Bytes&, const Dict& battle) { return envelope(with(battle, "schema", 2)); }},
+        {"schema as text",
+         [&](const Bytes&, const Dict& battle) { return envelope(with(battle, "schema", "1")); }},
+        {"battle refused",
+         [&](const Bytes&, const Dict& battle) {
+             Dict broken = battle;
+             broken.set("health", "full");
+             return envelope(with(broken, "schema", 1));
+         }},
+        {"battle not a record",
+         [&](const Bytes&, const Dict& battle) {
+             RunRecord r = with(battle, "schema", 1);
+             r.set("battle", List{});
+             return envelope(r);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainRig rig(NORMAL_START);
+        play_a_little(rig);
+        rig.main->music.set_muted(true);
+        const Dict battle = rig.main->sim.snapshot();
+        const std::string old_id = rig.main->run_id;
+        ASSERT_TRUE(Access::save_run(*rig.main));
+        const Bytes good = read_file(run_file(rig));
+        const std::optional<Bytes> bytes = c.make(good, battle);
+        if (bytes) {
+            write_file(run_file(rig), *bytes);
+        } else {
+            std::filesystem::remove(run_file(rig));
+        }
+
+        rig.clock.advance_seconds(10.0);
+        restart(rig);
+        Main& m = *rig.main;
+        EXPECT_DOUBLE_EQ(m.sim.elapsed, 0.0) << "a fresh battle";
+        EXPECT_NE(m.run_id, old_id) << "a fresh run";
+        EXPECT_FALSE(m.music.muted()) << "a fresh run's music plays";
+        EXPECT_TRUE(m.resume_pending) << "the fresh battle starts on the next beat";
+        EXPECT_DOUBLE_EQ(m.notice_opacity(), 0.0) << "a run that cannot be read starts quietly";
+        if (bytes) {
+            EXPECT_EQ(read_file(run_file(rig)), *bytes) << "nothing is written at start-up";
+        }
+
+        // The next save replaces it with a file that reads back.
+        ASSERT_TRUE(Access::save_run(m));
+        EXPECT_TRUE(Access::load_run(m));
+    }
+}
+
+// ---- Reading a record --------------------------------------------------------------------
+
+TEST(MainRunSave, ARecordOfSchemaAndBattleAloneTakesTheDefaults) {
+    MainRig rig(NORMAL_START);
+    Main& m = *rig.main;
+    m.auto_build = true;
+    m.sound.set_muted(true);
+    m.music.set_muted(true);
+    m.haptics.enabled = false;
+    m.battle_started = false;
+    m.selected_mode = "endless";
+    m.selected_stage = 4;
+    m.selected_hard = true;
+    BattleSimulation other;
+    other.reset(77);
+    // The window the controller lays out gives the arena.
+    other.configure_arena(m.sim.arena);
+    const RunRecord record = minimal_record(other);
+
+    ASSERT_TRUE(Access::restore_run_record(m, record));
+    EXPECT_EQ(m.sim.snapshot(), other.snapshot());
+    EXPECT_FALSE(m.auto_build);
+    EXPECT_FALSE(m.sound.muted());
+    EXPECT_FALSE(m.music.muted());
+    EXPECT_TRUE(m.haptics.enabled);
+    EXPECT_TRUE(m.battle_started);
+    EXPECT_EQ(m.selected_mode, "campaign");
+    EXPECT_EQ(m.selected_stage, 1);
+    EXPECT_FALSE(m.selected_hard);
+    EXPECT_FALSE(m.last_build.has_value());
+    EXPECT_TRUE(m.offline_summary.empty());
+    EXPECT_DOUBLE_EQ(m.offline_saved_at, 0.0);
+    EXPECT_TRUE(m.sim.get_wave_checkpoint().empty()) << "no checkpoint stored, none kept";
+
+    // An old file's id comes from its battle: the same battle, the same id.
+    EXPECT_TRUE(is_legacy_id(m.run_id)) << m.run_id;
+    const std::string legacy = m.run_id;
+    ASSERT_TRUE(Access::restore_run_record(m, record));
+    EXPECT_EQ(m.run_id, legacy);
+    RunRecord empty_id = record;
+    empty_id.set("run_id", "");
+    ASSERT_TRUE(Access::restore_run_record(m, empty_id));
+    EXPECT_EQ(m.run_id, legacy) << "an empty id is no id";
+    other.reset(78);
+    ASSERT_TRUE(Access::restore_run_record(m, minimal_record(other)));
+    EXPECT_NE(m.run_id, legacy) << "another battle, another id";
+}
+
+TEST(MainRunSave, ARefusedRecordChangesNothing) {
+    MainRig rig(NORMAL_START);
+    Main& m = *rig.main;
+    play_a_little(rig);
+    m.auto_build = true;
+    const Dict battle = m.sim.snapshot();
+    const std::string id = m.run_id;
+    BattleSimulation other;
+    other.reset(5);
+    RunRecord broken = minimal_record(other);
+    broken.set("auto_build", false);
+    broken.set("run_id", "someone-else");
+    Dict bad_battle = other.snapshot();
+    bad_battle.erase("health");
+    broken.set("battle", bad_battle);
+
+    EXPECT_FALSE(Access::restore_run_record(m, broken));
+    EXPECT_EQ(m.sim.snapshot(), battle);
+    EXPECT_TRUE(m.auto_build);
+    EXPECT_EQ(m.run_id, id);
+}
+
+TEST(MainRunSave, StoredValuesAreReadWithTheirDefaultsAndClamps) {
+    struct Case {
+        const char* name;
+        const char* key;
+        Value stored;
+        std::function<void(const Main&)> expect;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    TowerBuild good_build;
+    good_build.module_slots = {3, -1, -1, -1, -1, 11};
+    good_build.module_levels[3] = 2;
+    good_build.ring_angle = 1.25;
+    Dict five_slots = good_build.to_dict();
+    five_slots.set("module_slots", Int32Array{3, -1, -1, -1, -1});
+    Dict slot_twelve = good_build.to_dict();
+    slot_twelve.set("module_slots", Int32Array{12, -1, -1, -1, -1, -1});
+    Dict endless_angle = good_build.to_dict();
+    endless_angle.set("ring_angle", inf);
+
+    const Case cases[] = {
+        {"stage 14", "selected_stage", 14, [](const Main& m) { EXPECT_EQ(m.selected_stage, 10); }},
+        {"stage -3", "selected_stage", -3, [](const Main& m) { EXPECT_EQ(m.selected_stage, 1); }},
+        {"stage as real", "selected_stage", 5.0,
+         [](const Main& m) { EXPECT_EQ(m.selected_stage, 1); }},
+        {"mode arena", "selected_mode", "arena",
+         [](const Main& m) { EXPECT_EQ(m.selected_mode, "campaign"); }},
+        {"mode endless", "selected_mode", "endless",
+         [](const Main& m) { EXPECT_EQ(m.selected_mode, "endless"); }},
+        {"saved_at -5", "saved_at", -5.0,
+         [](const Main& m) { EXPECT_DOUBLE_EQ(m.offline_saved_at, 0.0); }},
+        {"saved_at 0", "saved_at", 0,
+         [](const Main& m) { EXPECT_DOUBLE_EQ(m.offline_saved_at, 0.0); }},
+        {"saved_at NaN", "saved_at", nan,
+         [](const Main& m) { EXPECT_DOUBLE_EQ(m.offline_saved_at, 0.0); }},
+        {"saved_at infinite", "saved_at", inf,
+         [](const Main& m) { EXPECT_DOUBLE_EQ(m.offline_saved_at, 0.0); }},
+        {"saved_at as text", "saved_at", "1700000000",
+         [](const Main& m) { EXPECT_DOUBLE_EQ(m.offline_saved_at, 0.0); }},
+        {"saved_at whole seconds", "saved_at", 1'699'999'000,
+         [](const Main& m) { EXPECT_DOUBLE_EQ(m.offline_saved_at, 1'699'999'000.0); }},
+        {"saved_at real", "saved_at", 1'699'999'000.5,
+         [](const Main& m) { EXPECT_DOUBLE_EQ(m.offline_saved_at, 1'699'999'000.5); }},
+        {"last_reward -7", "last_reward", -7, [](const Main& m) { EXPECT_EQ(m.last_reward, 0); }},
+        {"boss_rewards_seen -2", "boss_rewards_seen", -2,
+         [](const Main& m) { EXPECT_EQ(m.boss_rewards_seen, 0); }},
+        {"muted as int", "muted", 1, [](const Main& m) { EXPECT_FALSE(m.sound.muted()); }},
+        {"haptics off", "haptics_enabled", false,
+         [](const Main& m) { EXPECT_FALSE(m.haptics.enabled); }},
+        {"battle not started", "battle_started", false,
+         [](const Main& m) { EXPECT_FALSE(m.battle_started); }},
+        {"rewards pending without a summary", "offline_needs_rewards", true,
+         [](const Main& m) { EXPECT_FALSE(m.offline_needs_rewards); }},
+        {"summary not a record", "offline_summary", List{Value(1)},
+         [](const Main& m) { EXPECT_TRUE(m.offline_summary.empty()); }},
+        {"endless rule on an endless battle", "offline_endless_started", true,
+         [](const Main& m) { EXPECT_TRUE(m.offline_endless_started); }},
+        {"endless rule as int", "offline_endless_started", 1,
+         [](const Main& m) { EXPECT_FALSE(m.offline_endless_started); }},
+        {"good build", "last_build", good_build.to_dict(),
+         [good_build](const Main& m) { EXPECT_EQ(m.last_build, good_build); }},
+        {"build of 5 slots", "last_build", five_slots,
+         [](const Main& m) { EXPECT_FALSE(m.last_build.has_value()); }},
+        {"build with slot 12", "last_build", slot_twelve,
+         [](const Main& m) { EXPECT_FALSE(m.last_build.has_value()); }},
+        {"build at an infinite angle", "last_build", endless_angle,
+         [](const Main& m) { EXPECT_FALSE(m.last_build.has_value()); }},
+        {"highest wave -4", "resource_highest_wave", -4,
+         [](const Main& m) { EXPECT_EQ(m.resource_highest_wave, 0); }},
+        {"total above the cap", "resource_sparks", int64_t{4'000'000'000'000'000'000},
+         [](const Main& m) { EXPECT_EQ(m.resource_sparks, Progression::MAX_TOTAL); }},
+        {"negative total", "resource_cores", -9,
+         [](const Main& m) { EXPECT_EQ(m.resource_cores, 0); }},
+    };
+    MainRig rig(NORMAL_START);
+    Main& m = *rig.main;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunRecord record = minimal_record(m.sim);
+        record.set(c.key, c.stored);
+        ASSERT_TRUE(Access::restore_run_record(m, record));
+        c.expect(m);
+    }
+}
+
+TEST(MainRunSave, TheEndlessRuleNeedsAStartedEndlessBattle) {
+    MainRig rig(NORMAL_START);
+    Main& m = *rig.main;
+    BattleSimulation campaign;
+    campaign.reset(3);
+    ASSERT_TRUE(campaign.configure_campaign(2));
+    RunRecord record = minimal_record(campaign);
+    record.set("offline_endless_started", true);
+    ASSERT_TRUE(Access::restore_run_record(m, record));
+    EXPECT_FALSE(m.offline_endless_started) << "a campaign never runs in the background";
+
+    record = minimal_record(BattleSimulation());
+    record.set("offline_endless_started", true);
+    record.set("battle_started", false);
+    ASSERT_TRUE(Access::restore_run_record(m, record));
+    EXPECT_FALSE(m.offline_endless_started) << "nothing was launched yet";
+}
+
+TEST(MainRunSave, RunTotalsNeverFallBelowTheProfileLedger) {
+    MainRig rig(NORMAL_START);
+    Main& m = *rig.main;
+    const std::string id = "1700000000000-10000000-42";
+    ASSERT_EQ(m.profile.claim_resources(id, 800, 30, 0, 0, 2000).details, 800);
+    m.profile.highest_wave = 12;
+    m.profile.highest_boss_wave = 10;
+    RunRecord record = minimal_record(m.sim);
+    record.set("run_id", id);
+    record.set("resource_details", 500);
+    record.set("resource_sparks", 2500);
+    record.set("resource_presented_details", 900);
+    record.set("resource_presented_sparks", 700);
+    record.set("resource_highest_wave", 15);
+    record.set("resource_highest_boss", 3);
+
+    ASSERT_TRUE(Access::restore_run_record(m, record));
+    EXPECT_EQ(m.resource_details, 800) << "the ledger's total wins over an older file";
+    EXPECT_EQ(m.resource_cores, 30) << "a missing total is the ledger's";
+    EXPECT_EQ(m.resource_sparks, 2500) << "a file ahead of the ledger keeps its total";
+    EXPECT_EQ(m.resource_presented_details, 800) << "never more shown than credited";
+    EXPECT_EQ(m.resource_presented_cores, 30) << "a missing amount shown is all credited";
+    EXPECT_EQ(m.resource_presented_sparks, 700);
+    EXPECT_EQ(m.resource_highest_wave, 15);
+    EXPECT_EQ(m.resource_highest_boss, 10);
+}
+
+TEST(MainRunSave, MissingBossCountFollowsTheBattleRecordVersion) {
+    MainRig rig(NORMAL_START);
+    Main& m = *rig.main;
+    BattleSimulation battle;
+    battle.reset(3);
+    battle.bosses_killed = 2;
+    m.boss_rewards_seen = 9;
+    ASSERT_TRUE(Access::restore_run_record(m, minimal_record(battle)));
+    EXPECT_EQ(m.boss_rewards_seen, 0) << "a current battle record without the count";
+}
+
+// ---- Writing --------------------------------------------------------------------------------
+
+TEST(MainRunSave, TestModeWritesNothingAndReadsNothing) {
+    MainRig rig(NORMAL_START);
+    play_a_little(rig);
+    ASSERT_TRUE(Access::save_run(*rig.main));
+    const Bytes saved = read_file(run_file(rig));
+
+    restart(rig, TEST_START);
+    Main& m = *rig.main;
+    EXPECT_DOUBLE_EQ(m.sim.elapsed, 0.0) << "test mode always starts a fresh battle";
+    m.sim.module_levels[1] = 1;
+    EXPECT_TRUE(Access::save_run(m)) << "a save in test mode reports success";
+    m.on_focus_lost();
+    m.on_close_requested();
+    EXPECT_EQ(read_file(run_file(rig)), saved);
+    EXPECT_EQ(rig.data.entry_count(), 1);
+}
+
+TEST(MainRunSave, AFailedWriteKeepsTheOldFileAndTellsThePlayer) {
+    struct Case {
+        const char* name;
+        AtomicFile::Step step;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"open", AtomicFile::Step::Open, false},
+        {"write", AtomicFile::Step::Write, false},
+        {"sync", AtomicFile::Step::Sync, false},
+        {"close", AtomicFile::Step::Close, false},
+        {"rename", AtomicFile::Step::Rename, false},
+        // Once renamed the new file is the save.
+        {"folder sync", AtomicFile::Step::SyncFolder, true},
+    };
+    MainRig rig(NORMAL_START);
+    Main& m = *rig.main;
+    play_a_little(rig);
+    ASSERT_TRUE(Access::save_run(m));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes old_file = read_file(run_file(rig));
+        m.toast_remaining = 0.0;
+        rig.frame(0.05);
+        ASSERT_DOUBLE_EQ(m.notice_opacity(), 0.0);
+        {
+            FaultAt fault(c.step);
+            EXPECT_EQ(Access::save_run(m), c.saved);
+        }
+        if (c.saved) {
+            EXPECT_NE(read_file(run_file(rig)), old_file);
+            EXPECT_DOUBLE_EQ(m.notice_opacity(), 0.0);
+        } else {
+            EXPECT_EQ(read_file(run_file(rig)), old_file) << "the old file byte for byte";
+            EXPECT_EQ(m.notice_text(), SAVE_FAILED);
+            EXPECT_DOUBLE_EQ(m.toast_remaining, 4.0);
+        }
+        EXPECT_EQ(rig.data.entry_count(), 1) << "no temporary file is left behind";
+    }
+
+    // A lifecycle save that fails tells the player the same way.
+    FaultAt fault(AtomicFile::Step::Rename);
+    m.toast_remaining = 0.0;
+    m.on_focus_lost();
+    EXPECT_EQ(m.notice_text(), SAVE_FAILED);
+}
+
+TEST(MainRunSave, SavesDuringACatchUpWriteTheRunBeforeIt) {
+    MainRig rig(NORMAL_START);
+    Main& m = *rig.main;
+    play_a_little(rig);
+    m.battle_started = true;
+    const double departure = rig.clock.unix_time() - 600.0;
+    m.offline_anchor = departure;
+    RunRecord origin = Access::run_record(m);
+    ASSERT_DOUBLE_EQ(origin.get("saved_at").as_real(), departure);
+    const Dict before = m.sim.snapshot();
+    m.offline_anchor = 0.0;
+    m.offline_origin_record = origin;
+    m.offline_calculating = true;
+
+    // The battle moves on as the catch-up plays the absence.
+    m.sim.step(Main::STEP);
+    m.sim.drain_events();
+    ASSERT_NE(m.sim.snapshot(), before);
+    ASSERT_TRUE(Access::save_run(m));
+    const std::optional<Dict> written =
+        ValueCodec::decode_envelope_prefix(read_file(run_file(rig)));
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(*written, origin);
+
+    // Losing focus cuts the catch-up short: the run before it comes back and
+    // the first departure stays pinned.
+    m.on_focus_lost();
+    EXPECT_FALSE(m.offline_calculating);
+    EXPECT_TRUE(m.offline_origin_record.empty());
+    EXPECT_EQ(m.sim.snapshot(), before);
+    EXPECT_DOUBLE_EQ(m.offline_anchor, departure);
+    EXPECT_DOUBLE_EQ(m.offline_saved_at, departure);
+    const std::optional<Dict> after = ValueCodec::decode_envelope_prefix(read_file(run_file(rig)));
+    ASSERT_TRUE(after.has_value());
+    EXPECT_DOUBLE_EQ(after->get("saved_at").as_real(), departure);
+    EXPECT_EQ(after->get("battle"), Value(before));
+}
+
+TEST(MainRunSave, TheMenuBuildIsCapturedOnlyOnceABattleStarted) {
+    MainRig rig(NORMAL_START);
+    Main& m = *rig.main;
+    m.sim.module_levels[4] = 2;
+    ASSERT_TRUE(m.sim.equip_module(4, 0));
+    m.battle_started = false;
+    EXPECT_FALSE(Access::build_for_menu(m).has_value());
+    EXPECT_TRUE(Access::run_record(m).get("last_build").dict()->empty());
+
+    m.battle_started = true;
+    const std::optional<TowerBuild> build = Access::build_for_menu(m);
+    ASSERT_TRUE(build.has_value());
+    EXPECT_EQ(build->module_slots[0], 4);
+    EXPECT_EQ(build->module_levels[4], 2);
+    EXPECT_EQ(Access::run_record(m).get("last_build"), Value(build->to_dict()));
+}
+
+}  // namespace
+}  // namespace zivolo
