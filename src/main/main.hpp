@@ -51,6 +51,8 @@
 #include "platform/vibrator.hpp"
 #include "view/action_feedback.hpp"
 #include "view/boss_hud.hpp"
+#include "view/defeat_result.hpp"
+#include "view/defeat_summary.hpp"
 #include "view/haptics.hpp"
 #include "view/music.hpp"
 #include "view/sound.hpp"
@@ -424,6 +426,16 @@ private:
     // Empty without a data folder.
     std::string _run_path() const;
 
+    // ---- Run flow (main_run_flow.cpp) --------------------------------------------
+    bool _show_defeat();
+    void _retry_from_defeat();
+    void _close_defeat();
+    bool _retry_failed_wave();
+    void _initialize_run();
+    DefeatSummary _defeat_summary();
+    DefeatResult& _defeat_screen();
+    void _hide_defeat();
+
     // ---- Operations of later parts of the controller (main_pending.cpp) --------
     // Each is called at its place and does nothing until its own work lands.
     bool _load_profile();
@@ -436,7 +448,6 @@ private:
     void _show_offline_result();
     bool _endless_background_allowed() const;
     bool _finish_campaign();
-    bool _show_defeat();
     void _show_hangar();
     void _present_resources();
     void _reset_resource_tracking();
@@ -492,6 +503,7 @@ private:
     Control* _draft_layer = nullptr;
     Control* _campaign_result_layer = nullptr;
     Control* _defeat_layer = nullptr;
+    DefeatResult* _defeat_result = nullptr;
     Control* _action_feedback_layer = nullptr;
     Control* _reward_burst_layer = nullptr;
     Control* _notice_layer = nullptr;

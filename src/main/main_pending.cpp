@@ -44,9 +44,6 @@ bool Main::_endless_background_allowed() const {
 bool Main::_finish_campaign() {
     return false;
 }
-bool Main::_show_defeat() {
-    return false;
-}
 void Main::_show_hangar() {}
 void Main::_present_resources() {}
 void Main::_reset_resource_tracking() {}

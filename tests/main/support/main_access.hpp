@@ -63,6 +63,12 @@ struct MainTestAccess {
     static std::optional<TowerBuild> build_for_menu(Main& m) { return m._build_for_menu(); }
     static std::string run_path(Main& m) { return m._run_path(); }
 
+    // Run flow.
+    static void retry_from_defeat(Main& m) { m._retry_from_defeat(); }
+    static void close_defeat(Main& m) { m._close_defeat(); }
+    static DefeatResult* defeat_result(Main& m) { return m._defeat_result; }
+    static Control* defeat_layer(Main& m) { return m._defeat_layer; }
+
     // Upgrade drafts.
     static UpgradeDraft* upgrade_draft(Main& m) { return m._upgrade_draft; }
     static Control* draft_layer(Main& m) { return m._draft_layer; }
