@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     MainOptions main_options;
     main_options.os_name = Host::os_name();
     main_options.headless = host->is_headless();
+    main_options.open_url = [](std::string_view url) { return Host::open_url(url); };
     Main game(Clock::system(), mixer, host->data_dir(), options.command_line, main_options);
     game.quit_handler = [&host] { host->quit(); };
     game.start(host->interface_size());

@@ -23,6 +23,7 @@ Main::Main(const Clock& clock, AudioHost& audio, std::string data_dir, CommandLi
       _data_dir(std::move(data_dir)),
       _command_line(std::move(command_line)) {
     music.set_headless(options.headless);
+    _open_url = std::move(options.open_url);
     _events.reserve(BattleSimulation::MAX_EVENTS);
 }
 

@@ -68,6 +68,7 @@ class Label;
 class NeonButton;
 class ProgressBar;
 class PulseButton;
+class RewardBurst;
 class RhythmReadout;
 class UpgradeDraft;
 
@@ -84,6 +85,9 @@ struct MainOptions {
     Vibrator* vibrator = nullptr;
     // No display: the music keeps its clock but plays nothing.
     bool headless = false;
+    // Opens a web address in the system browser; false when refused. None
+    // leaves the music credits' links without effect.
+    std::function<bool(std::string_view url)> open_url;
 };
 
 class Main : public App {
@@ -288,6 +292,16 @@ public:
     std::vector<int32_t> pending_arrival_slots;
     // The slot whose sheet is open, -1 for none.
     int menu_slot = -1;
+    // The battle was paused without a pending resume when the open sheet
+    // chain began; closing the chain leaves it so.
+    bool utility_was_paused = false;
+    // Pages of the slot's storage and combo sheets, and what they show.
+    int inventory_page = 0;
+    std::vector<int32_t> inventory_ids;
+    int slot_combo_page = 0;
+    std::vector<std::string> slot_combo_ids;
+    // The sheet's current buttons, top to bottom.
+    std::vector<NeonButton*> menu_buttons;
     bool battle_started = false;
     bool campaign_result_presented = false;
     bool defeat_presented = false;
@@ -449,17 +463,61 @@ private:
     bool _endless_background_allowed() const;
     bool _finish_campaign();
     void _show_hangar();
-    void _present_resources();
+
+    // ---- Per-run rewards and hangar purchases (main_rewards.cpp) --------------------
     void _reset_resource_tracking();
-    bool _claim_resources();
+    // Adds what the battle earned since the last collection to the run's totals.
     void _collect_battle_resources();
+    // Banks the run's totals: run file first, then the profile, rolled back
+    // when it cannot record or save them. True when the profile holds them.
+    bool _claim_resources();
     bool _sync_boss_rewards();
+    bool _claim_defeat();
+    // Shows what the profile credited the run and no burst has shown yet.
+    void _present_resources();
+    void _cancel_reward_presentation();
+    void _buy_hangar_weapon(ResearchIndex index);
+    void _buy_hangar_global(GlobalUpgradeIndex index);
+    void _exchange_sparks(std::string_view target);
+    // One purchase: banked first, saved after, rolled back when it cannot be.
+    bool _hangar_purchase(const std::function<bool()>& buy, std::string_view failure_notice);
+    // Writes the profile; nothing in test mode.
+    bool _save_profile();
+    // Empty without a data folder.
+    std::string _profile_path() const;
+    // Built on first use; none before the layers are.
+    RewardBurst* _reward_burst_view();
+
+    // ---- Modal sheets (main_sheets.cpp) ------------------------------------------------
+    void _build_sheet();
     void _show_menu(std::string_view title, std::string_view subtitle);
     void _toggle_pause();
-    void _layout_sheet();
-    void _show_slot_menu(int slot);
-    void _toggle_music();
+    void _begin_utility(std::string_view kind, std::string_view title, std::string_view subtitle);
+    void _close_utility();
+    void _open_sheet(std::string_view kind, std::string_view title, std::string_view subtitle);
     void _show_auto_help();
+    void _show_music_credits();
+    void _return_from_music_credits();
+    void _open_credit_link(std::string_view url);
+    void _show_slot_menu(int slot);
+    void _show_slot_inventory();
+    void _change_slot_inventory_page(int direction);
+    void _set_slot_weapon(int weapon);
+    void _remove_slot_weapon();
+    void _show_slot_combos();
+    void _change_slot_combo_page(int direction);
+    void _activate_slot_combo(std::string_view id);
+    void _toggle_sound();
+    void _toggle_haptics();
+    void _toggle_music();
+    void _rewrite_switch(std::string_view prefix, bool on);
+    NeonButton* _sheet_button(std::string text, std::function<void()> action,
+                              std::optional<Color> accent = std::nullopt);
+    NeonButton* _info_button(std::string heading, std::string description,
+                             std::function<void()> action);
+    void _clear_modal_buttons();
+    void _layout_sheet();
+    Vec2 _core_on_screen() const;
 
     // ---- Upgrade drafts and flights (main_drafts.cpp) -------------------------------
     void _build_draft();
@@ -498,6 +556,11 @@ private:
     Control* _battle_layer = nullptr;
     Control* _boss_layer = nullptr;
     Control* _modal_layer = nullptr;
+    // The sheet over the dimmer: its panel, title, subtitle and the web opener.
+    Control* _sheet = nullptr;
+    Label* _sheet_title = nullptr;
+    Label* _sheet_subtitle = nullptr;
+    std::function<bool(std::string_view url)> _open_url;
     Control* _hangar_layer = nullptr;
     Control* _wave_banner_layer = nullptr;
     Control* _draft_layer = nullptr;
@@ -506,6 +569,9 @@ private:
     DefeatResult* _defeat_result = nullptr;
     Control* _action_feedback_layer = nullptr;
     Control* _reward_burst_layer = nullptr;
+    RewardBurst* _reward_burst = nullptr;
+    // A claim is in progress; a claim it sets off refuses.
+    bool _resource_saving = false;
     Control* _notice_layer = nullptr;
     Label* _notice = nullptr;
 

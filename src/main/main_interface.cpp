@@ -137,15 +137,11 @@ void Main::_build_ui() {
     auto* modal = root.make_child<Overlay>(Color{0.015f, 0.025f, 0.05f, 0.73f});
     modal->set_fill_parent(true);
     modal->hide();
-    // Until the sheets have their buttons, letting go on the dimmer closes
-    // the sheet and the battle resumes on the beat.
-    modal->input_handler = [this](const InputEvent& event, Vec2) {
-        const bool press_ends =
-            event.kind == InputKind::Release && (event.is_touch() || event.is_left_mouse());
-        if (press_ends && !modal_kind.empty()) _toggle_pause();
-        return true;
-    };
+    // A press beside the sheet's buttons neither taps nor closes: the sheet
+    // ends by its own buttons or the back action.
+    modal->input_handler = [](const InputEvent&, Vec2) { return true; };
     _modal_layer = modal;
+    _build_sheet();
 }
 
 void Main::_build_slot_panels() {

@@ -45,6 +45,8 @@ bool Main::_show_defeat() {
     paused = true;
     resume_pending = false;
     accumulator = 0.0;
+    // The frame loop asks again on the next frame while the bank fails.
+    if (!_claim_defeat()) return false;
     ++selection_epoch;
     draft_confirming = false;
     _clear_action_feedback();
@@ -63,6 +65,7 @@ bool Main::_show_defeat() {
 
 bool Main::_retry_failed_wave() {
     if (!sim.game_over || sim.get_wave_checkpoint().empty()) return false;
+    if (!_claim_defeat()) return false;
     const RunRecord rollback = _run_record();
     if (!sim.retry_wave()) return false;
 

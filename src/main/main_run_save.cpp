@@ -246,4 +246,11 @@ std::optional<TowerBuild> Main::_validated_build(const Value& value) {
     return TowerBuild::from_dict(value);
 }
 
+// A missing, damaged or refused profile leaves the fresh one, which the next
+// save replaces.
+bool Main::_load_profile() {
+    const std::string path = _profile_path();
+    return !path.empty() && profile.load(path);
+}
+
 }  // namespace zivolo

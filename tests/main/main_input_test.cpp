@@ -206,7 +206,7 @@ TEST(MainInputSlots, HoldTimeAndTapSlopDecideTapOrDrag) {
     }
 }
 
-TEST(MainInputSlots, ATapOpensTheSlotSheetAndTheDimmerClosesIt) {
+TEST(MainInputSlots, ATapOpensTheSlotSheetAndTheBackActionClosesIt) {
     RunningRig rig;
     Main& m = rig.m();
     mouse_down(m, slot_center(m, 3));
@@ -220,6 +220,10 @@ TEST(MainInputSlots, ATapOpensTheSlotSheetAndTheDimmerClosesIt) {
     EXPECT_TRUE(send(m, mouse(InputKind::Press, slot_center(m, 3), true)));
     EXPECT_EQ(m.slot_press_index, -1);
     EXPECT_TRUE(send(m, mouse(InputKind::Release, slot_center(m, 3), false)));
+    EXPECT_TRUE(A::modal_layer(m)->is_visible())
+        << "the sheet ends by its buttons or the back action";
+    EXPECT_EQ(m.modal_kind, "slot");
+    m.on_back();
     EXPECT_FALSE(A::modal_layer(m)->is_visible());
     EXPECT_TRUE(m.modal_kind.empty());
     EXPECT_EQ(m.menu_slot, -1);

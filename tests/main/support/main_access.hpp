@@ -14,6 +14,7 @@
 #include "platform/sdl/label.hpp"
 #include "view/neon_button.hpp"
 #include "view/pulse_button.hpp"
+#include "view/reward_burst.hpp"
 #include "view/rhythm_readout.hpp"
 #include "view/upgrade_draft.hpp"
 
@@ -68,6 +69,30 @@ struct MainTestAccess {
     static void close_defeat(Main& m) { m._close_defeat(); }
     static DefeatResult* defeat_result(Main& m) { return m._defeat_result; }
     static Control* defeat_layer(Main& m) { return m._defeat_layer; }
+
+    // Rewards and hangar purchases.
+    static void collect_resources(Main& m) { m._collect_battle_resources(); }
+    static bool claim_resources(Main& m) { return m._claim_resources(); }
+    static bool claim_defeat(Main& m) { return m._claim_defeat(); }
+    static void present_resources(Main& m) { m._present_resources(); }
+    static void cancel_reward_presentation(Main& m) { m._cancel_reward_presentation(); }
+    static RewardBurst* reward_burst(Main& m) { return m._reward_burst; }
+    static void buy_hangar_weapon(Main& m, ResearchIndex i) { m._buy_hangar_weapon(i); }
+    static void buy_hangar_global(Main& m, GlobalUpgradeIndex i) { m._buy_hangar_global(i); }
+    static void exchange_sparks(Main& m, std::string_view target) { m._exchange_sparks(target); }
+    static std::string profile_path(Main& m) { return m._profile_path(); }
+
+    // Modal sheets.
+    static void toggle_pause(Main& m) { m._toggle_pause(); }
+    static void show_auto_help(Main& m) { m._show_auto_help(); }
+    static void show_slot_menu(Main& m, int slot) { m._show_slot_menu(slot); }
+    static void toggle_music(Main& m) { m._toggle_music(); }
+    static Control* sheet(Main& m) { return m._sheet; }
+    static Label* sheet_title(Main& m) { return m._sheet_title; }
+    static Label* sheet_subtitle(Main& m) { return m._sheet_subtitle; }
+    static void set_open_url(Main& m, std::function<bool(std::string_view)> open) {
+        m._open_url = std::move(open);
+    }
 
     // Upgrade drafts.
     static UpgradeDraft* upgrade_draft(Main& m) { return m._upgrade_draft; }
