@@ -115,7 +115,7 @@ struct EventText {
     friend bool operator==(const EventText& a, const EventText& b) { return a.view() == b.view(); }
     friend bool operator==(const EventText& a, std::string_view b) { return a.view() == b; }
 
-  private:
+private:
     std::array<char, CAPACITY> _bytes{};
     uint8_t _length = 0;
 };
@@ -185,7 +185,7 @@ struct BattleEvent {
 
     friend bool operator==(const BattleEvent& a, const BattleEvent& b);
 
-  private:
+private:
     bool _mark(EventKey key);
 
     uint64_t _present = 0;

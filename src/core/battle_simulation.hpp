@@ -48,7 +48,7 @@
 namespace zivolo {
 
 class BattleSimulation {
-  public:
+public:
     // ---- Constants ---------------------------------------------------------
 
     static constexpr int64_t SAVE_VERSION = 8;
@@ -392,7 +392,7 @@ class BattleSimulation {
     double pulse_expected_beat = 0.0;
     double last_pulse_multiplier = 1.0;
 
-  private:
+private:
     friend struct BattleSimulationTestAccess;
 
     // Builds the start state without resetting (no wave begun, stream unseeded).

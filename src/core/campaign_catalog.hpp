@@ -31,7 +31,7 @@ struct StageInfo {
 };
 
 class CampaignCatalog {
-  public:
+public:
     static constexpr int STAGE_COUNT = 10;
     // Length of a stage's spawn window.
     static constexpr double SPAWN_SECONDS = 150.0;

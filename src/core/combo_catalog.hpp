@@ -15,7 +15,7 @@ namespace zivolo {
 using ComboId = std::string_view;
 
 class ComboCatalog {
-  public:
+public:
     static constexpr int COUNT = 12;
     // Prefix of a combo's draft card id.
     static constexpr std::string_view CARD_PREFIX = "combo:";

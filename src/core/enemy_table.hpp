@@ -18,7 +18,7 @@
 namespace zivolo {
 
 class EnemyTable {
-  public:
+public:
     static constexpr int CAPACITY = 220;
 
     int size() const { return _count; }
@@ -67,7 +67,7 @@ class EnemyTable {
 
     friend bool operator==(const EnemyTable& a, const EnemyTable& b);
 
-  private:
+private:
     void _reset_row(int i);
     void _copy_row(int from, int to);
 

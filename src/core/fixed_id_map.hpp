@@ -14,7 +14,7 @@
 namespace zivolo {
 
 class FixedIdMap {
-  public:
+public:
     // Slots of the table; it holds at most SLOTS - 1 keys.
     static constexpr size_t SLOTS = 512;
     static constexpr size_t MAX_SIZE = SLOTS - 1;
@@ -37,7 +37,7 @@ class FixedIdMap {
 
     friend bool operator==(const FixedIdMap& a, const FixedIdMap& b);
 
-  private:
+private:
     static size_t _home(int32_t key);
     long _slot_of(int32_t key) const;
 

@@ -12,7 +12,7 @@ namespace zivolo {
 
 template <class T, size_t N>
 class FixedVector {
-  public:
+public:
     static constexpr size_t CAPACITY = N;
 
     size_t size() const { return _count; }
@@ -59,7 +59,7 @@ class FixedVector {
         return true;
     }
 
-  private:
+private:
     std::array<T, N> _items{};
     size_t _count = 0;
 };

@@ -119,7 +119,7 @@ struct ExchangeOffer {
 };
 
 class Progression {
-  public:
+public:
     // Caps every wallet, level, earned total and record.
     static constexpr int64_t MAX_AMOUNT = 1000000000;
     // Caps a run's cumulative claimed totals.
@@ -270,7 +270,7 @@ class Progression {
 
     friend bool operator==(const Progression&, const Progression&) = default;
 
-  private:
+private:
     // The claim itself, nothing when refused.
     std::optional<ResourceAmounts> _claim(std::string_view run_id, int64_t details_total,
                                           int64_t cores_total, int64_t highest_wave,

@@ -12,7 +12,7 @@
 namespace zivolo {
 
 class RandomStream {
-  public:
+public:
     explicit RandomStream(int64_t seed = 0) { set_seed(seed); }
 
     // Restarts the stream from its beginning for this seed.
@@ -35,7 +35,7 @@ class RandomStream {
 
     friend bool operator==(const RandomStream&, const RandomStream&) = default;
 
-  private:
+private:
     int64_t _seed = 0;
     uint64_t _state = 0;
 };

@@ -15,7 +15,7 @@
 namespace zivolo {
 
 class RecordReader {
-  public:
+public:
     explicit RecordReader(const Dict& record) : _record(record) {}
 
     bool ok() const { return _ok; }
@@ -36,7 +36,7 @@ class RecordReader {
     int64_t integer_or(std::string_view key, int64_t fallback);
     bool flag_or(std::string_view key, bool fallback);
 
-  private:
+private:
     const Value* _find(std::string_view key, Value::Type type);
 
     const Dict& _record;

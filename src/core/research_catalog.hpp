@@ -48,7 +48,7 @@ struct ResearchStatList {
 };
 
 class ResearchCatalog {
-  public:
+public:
     static constexpr int WEAPON_COUNT = 13;
     // Damage percentage per level bought past the end of a track.
     static constexpr int BONUS_PERCENT = 5;

@@ -50,7 +50,7 @@ struct ResourceGains {
 };
 
 class ResourceRewards {
-  public:
+public:
     // Cores per campaign boss, and in hard difficulty.
     static constexpr int64_t CAMPAIGN_BOSS_CORES = 3;
     static constexpr int64_t CAMPAIGN_BOSS_CORES_HARD = 9;

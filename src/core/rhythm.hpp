@@ -13,7 +13,7 @@
 namespace zivolo {
 
 class Rhythm {
-  public:
+public:
     // One beat of the track: 95 beats per minute, rounded to the microsecond.
     static constexpr double BEAT_SECONDS = 0.631578;
     static constexpr double BPM = 60.0 / BEAT_SECONDS;
@@ -90,7 +90,7 @@ class Rhythm {
         return motion_time(after) - motion_time(before);
     }
 
-  private:
+private:
     static int64_t _to_index(double beats) {
         constexpr double LIMIT = 4.0e18;
         if (std::isnan(beats)) return 0;

@@ -16,7 +16,7 @@ namespace zivolo {
 
 template <class T>
 class RunLedger {
-  public:
+public:
     static constexpr size_t CAPACITY = 128;
 
     struct Entry {
@@ -61,7 +61,7 @@ class RunLedger {
 
     friend bool operator==(const RunLedger&, const RunLedger&) = default;
 
-  private:
+private:
     std::vector<Entry> _entries;
 };
 

@@ -31,7 +31,7 @@ struct SplitId {
 };
 
 class WeaponCatalog {
-  public:
+public:
     static constexpr int COUNT = 12;
     static constexpr int ADVANCED_COUNT = 16;
     // Every advanced card may be taken this many times in a run.

@@ -14,7 +14,7 @@
 namespace zivolo {
 
 class ActionMap {
-  public:
+public:
     // An empty map.
     ActionMap() = default;
 
@@ -33,7 +33,7 @@ class ActionMap {
     // The keys bound to `action`, in the order they were bound.
     std::vector<KeyCode> keys_of(std::string_view action) const;
 
-  private:
+private:
     std::vector<std::pair<KeyCode, std::string>> _bindings;
 };
 

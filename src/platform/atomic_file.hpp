@@ -22,7 +22,7 @@
 namespace zivolo {
 
 class AtomicFile {
-  public:
+public:
     // Largest file that read() accepts; our saves are far smaller.
     static constexpr size_t MAX_READ_BYTES = size_t{64} << 20;
 

@@ -14,7 +14,9 @@ double SystemClock::unix_time() const {
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-uint64_t SystemClock::ticks_msec() const { return ticks_usec() / 1000; }
+uint64_t SystemClock::ticks_msec() const {
+    return ticks_usec() / 1000;
+}
 
 uint64_t SystemClock::ticks_usec() const {
     using namespace std::chrono;

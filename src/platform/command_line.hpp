@@ -10,7 +10,7 @@
 namespace zivolo {
 
 class CommandLine {
-  public:
+public:
     CommandLine() = default;
     // argv[0], the program's name, is skipped. Null entries are skipped.
     CommandLine(int argc, const char* const* argv);
@@ -27,7 +27,7 @@ class CommandLine {
     // True when `arg` is among the plain or the user arguments.
     bool has(std::string_view arg) const;
 
-  private:
+private:
     std::vector<std::string> _all;
     std::vector<std::string> _plain;
     std::vector<std::string> _user;

@@ -16,7 +16,7 @@ struct Rgba {
 };
 
 class Image {
-  public:
+public:
     Image() = default;
     // A picture of the given size filled with `fill`; a size not above zero
     // gives an empty picture.
@@ -35,7 +35,7 @@ class Image {
     const std::vector<uint8_t>& rgba() const { return _rgba; }
     std::vector<uint8_t>& rgba() { return _rgba; }
 
-  private:
+private:
     int _width = 0;
     int _height = 0;
     std::vector<uint8_t> _rgba;

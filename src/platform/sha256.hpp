@@ -8,7 +8,7 @@
 namespace zivolo {
 
 class Sha256 {
-  public:
+public:
     // The digest of the text's bytes as 64 lowercase hexadecimal digits; ""
     // only when the crypto library itself fails.
     static std::string hex(std::string_view text);

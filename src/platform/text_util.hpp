@@ -16,7 +16,7 @@
 namespace zivolo {
 
 class TextUtil {
-  public:
+public:
     // True when the bytes are well-formed UTF-8: no overlong forms, no
     // surrogates, nothing above U+10FFFF.
     static bool is_valid_utf8(std::string_view text);

@@ -48,7 +48,7 @@ struct Rect2 {
 
 // A key of a keyed record: a text or a 64-bit integer.
 class Key {
-  public:
+public:
     Key() : _v(std::string()) {}
     Key(std::string text) : _v(std::move(text)) {}
     Key(std::string_view text) : _v(std::string(text)) {}
@@ -66,7 +66,7 @@ class Key {
     friend bool operator==(const Key&, const Key&) = default;
     size_t hash() const;
 
-  private:
+private:
     std::variant<int64_t, std::string> _v;
 };
 
@@ -85,7 +85,7 @@ using Vec2Array = std::vector<Vec2f>;
 // A keyed record with insertion order. Lookups are linear on small records and
 // hashed on large ones.
 class Dict {
-  public:
+public:
     Dict() = default;
     Dict(std::initializer_list<DictEntry> entries);
     Dict(const Dict& other);
@@ -125,7 +125,7 @@ class Dict {
 
     friend bool operator==(const Dict& a, const Dict& b);
 
-  private:
+private:
     void _rebuild_index();
     long _index_of(const Key& key) const;
 
@@ -134,7 +134,7 @@ class Dict {
 };
 
 class Value {
-  public:
+public:
     // The order of these tags is part of the save format: append only.
     enum class Type : uint8_t {
         Nil = 0,
@@ -210,7 +210,7 @@ class Value {
     static const Value& nil();
     static const char* type_name(Type t);
 
-  private:
+private:
     std::variant<std::monostate, bool, int64_t, double, std::string, zivolo::Vec2, zivolo::Rect2,
                  zivolo::List, zivolo::Bytes, zivolo::Int32Array, zivolo::Float32Array,
                  zivolo::Vec2Array, zivolo::Dict>

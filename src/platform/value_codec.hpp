@@ -33,7 +33,7 @@
 namespace zivolo {
 
 class ValueCodec {
-  public:
+public:
     // Lists and records inside one another, counting the outermost.
     static constexpr size_t MAX_DEPTH = 64;
     // Size of one encoded value (an envelope's payload).

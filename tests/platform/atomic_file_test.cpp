@@ -24,7 +24,7 @@ Bytes pattern(size_t n, uint8_t salt) {
 }
 
 class AtomicFileTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::string tmpl = fs::temp_directory_path() / "zivolo-atomic-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);

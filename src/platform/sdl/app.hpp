@@ -17,7 +17,7 @@ namespace zivolo {
 class Canvas;
 
 class App {
-  public:
+public:
     virtual ~App() = default;
 
     // One frame of `dt` real seconds.

@@ -21,7 +21,7 @@
 namespace zivolo {
 
 class HeadlessDriver {
-  public:
+public:
     // A headless host of `width` x `height` interface pixels; `options` gives
     // the rest (its size and headless flag are overridden).
     HeadlessDriver(App& app, int width = 540, int height = 960, HostOptions options = {});
@@ -64,7 +64,7 @@ class HeadlessDriver {
     const Image& frame_image();
     bool save_png(const std::string& path);
 
-  private:
+private:
     void push_mouse_button(Vec2 p, int button, bool down, bool from_touch);
     void push_finger(uint32_t type, int64_t finger, Vec2 p);
     void push_window(uint8_t what);

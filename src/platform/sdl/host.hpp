@@ -48,7 +48,7 @@ struct HostOptions {
 };
 
 class Host {
-  public:
+public:
     // Opens the window (or the headless picture); null when SDL cannot start
     // at all, with the reason in `error` when given.
     static std::unique_ptr<Host> create(const HostOptions& options, std::string* error = nullptr);
@@ -115,7 +115,7 @@ class Host {
     static uint32_t random_u32();
     const CommandLine& command_line() const { return _command_line; }
 
-  private:
+private:
     Host() = default;
     bool open(const HostOptions& options, std::string* error);
     bool open_window(const HostOptions& options);

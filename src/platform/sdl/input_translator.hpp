@@ -22,7 +22,7 @@
 namespace zivolo {
 
 class InputTranslator {
-  public:
+public:
     InputTranslator() : _actions(ActionMap::defaults()) {}
 
     // The window's size in window coordinates, and how many of them make one
@@ -50,7 +50,7 @@ class InputTranslator {
 
     static KeyCode key_code(SDL_Keycode sym);
 
-  private:
+private:
     struct Finger {
         SDL_TouchID touch = 0;
         SDL_FingerID finger = 0;

@@ -9,7 +9,7 @@
 namespace zivolo {
 
 class PngFile {
-  public:
+public:
     // Writes `image` as an 8-bit RGBA PNG. An empty picture, a folder that
     // does not exist or a failed write returns false and leaves no file.
     static bool save(const std::string& path, const Image& image);

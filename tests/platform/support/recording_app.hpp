@@ -13,7 +13,7 @@
 namespace zivolo::testing {
 
 class RecordingApp : public App {
-  public:
+public:
     struct Seen {
         std::string pass;  // "before", "controls", "after"
         InputEvent event;
@@ -62,7 +62,7 @@ class RecordingApp : public App {
     std::function<void(double)> on_frame;
     std::function<void()> on_close;
 
-  private:
+private:
     void take(const char* pass, InputEvent& e) {
         if (accepting_pass == pass) e.accept();
         seen.push_back({pass, e});
