@@ -439,6 +439,8 @@ private:
     static std::optional<TowerBuild> _validated_build(const Value& value);
     // Empty without a data folder.
     std::string _run_path() const;
+    // Reads the profile file; a missing or refused one leaves a fresh profile.
+    bool _load_profile();
 
     // ---- Run flow (main_run_flow.cpp) --------------------------------------------
     bool _show_defeat();
@@ -452,7 +454,6 @@ private:
 
     // ---- Operations of later parts of the controller (main_pending.cpp) --------
     // Each is called at its place and does nothing until its own work lands.
-    bool _load_profile();
     void _settle_offline_rewards();
     bool _start_offline_catchup();
     bool _advance_offline_catchup(int64_t budget_usec);
