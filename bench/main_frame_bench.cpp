@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "../tests/core/support/battle_waves_access.hpp"
 #include "core/enemy_roster.hpp"
+#include "full_enemy_table.hpp"
 #include "main/main.hpp"
 #include "platform/clock.hpp"
 #include "platform/command_line.hpp"
@@ -22,32 +22,6 @@ namespace zivolo {
 namespace {
 
 using Access = BattleWavesTestAccess;
-
-// Nobody dies, so the table stays full however long the benchmark runs.
-void make_tough(BattleSimulation& b) {
-    for (int i = 0; i < b.enemies.size(); ++i) {
-        b.enemies.enemy_hp[static_cast<size_t>(i)] = 1e9f;
-        b.enemies.enemy_max_hp[static_cast<size_t>(i)] = 1e9f;
-    }
-}
-
-void fill_table(BattleSimulation& b) {
-    const int64_t planned = static_cast<int64_t>(Access::wave_queue(b).size());
-    for (int64_t e = Access::wave_spawn_index(b);
-         e < planned && b.enemies.size() < BattleSimulation::MAX_ENEMIES - 1; ++e) {
-        Access::spawn_wave_entry(b, e);
-        Access::wave_spawn_index(b) = e + 1;
-    }
-    if (b.enemies.size() < BattleSimulation::MAX_ENEMIES) {
-        Access::spawn_enemy(b, EnemyRoster::BASTION, true);
-    }
-    int kind = 0;
-    while (b.enemies.size() < BattleSimulation::MAX_ENEMIES) {
-        kind = (kind + 1) % 18;
-        if (!EnemyRoster::is_boss(kind)) Access::spawn_enemy(b, kind, true);
-    }
-    make_tough(b);
-}
 
 struct BusyGame {
     BusyGame() : mixer(mixer_options(clock)) {
