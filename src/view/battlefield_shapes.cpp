@@ -1,11 +1,14 @@
 #include "view/battlefield_shapes.hpp"
 
+#include "view/arena_clip.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
 
 #include "core/battle_simulation.hpp"
+#include "view/arena_clip.hpp"
 
 namespace zivolo {
 
@@ -391,17 +394,7 @@ void BattlefieldShapes::draw_flat_enemy(Canvas& canvas, int kind, Vec2f origin, 
 }
 
 Vec2f BattlefieldShapes::clip_beam_end(const Rect2& arena, Vec2f start, Vec2f end) {
-    const double left = arena.x, top = arena.y, right = arena.x + arena.w,
-                 bottom = arena.y + arena.h;
-    if (end.x >= left && end.x < right && end.y >= top && end.y < bottom) return end;
-    const double dx = end.x - start.x, dy = end.y - start.y;
-    double f = 1.0;
-    if (dx > 0.001) f = std::min(f, (right - start.x) / dx);
-    if (dx < -0.001) f = std::min(f, (left - start.x) / dx);
-    if (dy > 0.001) f = std::min(f, (bottom - start.y) / dy);
-    if (dy < -0.001) f = std::min(f, (top - start.y) / dy);
-    f = std::isfinite(f) ? std::clamp(f, 0.0, 1.0) : 1.0;
-    return {static_cast<float>(start.x + dx * f), static_cast<float>(start.y + dy * f)};
+    return ArenaClip::beam_end(arena, start, end);
 }
 
 float BattlefieldShapes::beat_accent(double beat_phase) {

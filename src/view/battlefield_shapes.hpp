@@ -125,8 +125,8 @@ public:
     void draw_flat_enemy(Canvas& canvas, int kind, Vec2f origin, float angle, float radius,
                          Color tint, float flash, Vec2f body_scale = {1, 1},
                          bool crowd_mode = false) const;
-    // `end` moved back along the beam onto the arena's border when it lies
-    // outside (left and top edges inside, right and bottom outside).
+    // `end` moved back along the beam onto the arena's border; the clip of
+    // ArenaClip::beam_end, here beside the other beam helpers.
     static Vec2f clip_beam_end(const Rect2& arena, Vec2f start, Vec2f end);
     // 1 on the beat, 1/16 a quarter beat away, 0 half a beat away.
     static float beat_accent(double beat_phase);
