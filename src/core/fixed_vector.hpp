@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <type_traits>
 
 namespace zivolo {
 
@@ -38,16 +39,16 @@ public:
         return true;
     }
     void pop_back() {
-        if (_count > 0) _items[--_count] = T();
+        if (_count > 0) _release(--_count);
     }
     // Removes the element at index, keeping the order of the rest.
     void erase(size_t index) {
         if (index >= _count) return;
         for (size_t i = index + 1; i < _count; ++i) _items[i - 1] = _items[i];
-        _items[--_count] = T();
+        _release(--_count);
     }
     void clear() {
-        for (size_t i = 0; i < _count; ++i) _items[i] = T();
+        for (size_t i = 0; i < _count; ++i) _release(i);
         _count = 0;
     }
 
@@ -60,6 +61,13 @@ public:
     }
 
 private:
+    // Slots past the end are never read, and a push overwrites them; only an
+    // element that owns something is reset when it leaves, so clearing the
+    // event queue after every step costs nothing.
+    void _release(size_t i) {
+        if constexpr (!std::is_trivially_destructible_v<T>) _items[i] = T();
+    }
+
     std::array<T, N> _items{};
     size_t _count = 0;
 };
