@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "audio/music.hpp"
+#include "audio/sound.hpp"
 #include "platform/sdl/audio_mixer.hpp"
-#include "view/music.hpp"
-#include "view/sound.hpp"
 
 namespace zivolo {
 namespace {

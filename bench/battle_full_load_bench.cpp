@@ -18,8 +18,8 @@
 #include <numbers>
 #include <vector>
 
-#include "core/battle_simulation.hpp"
-#include "core/enemy_roster.hpp"
+#include "core/battle/battle_simulation.hpp"
+#include "core/catalog/enemy_roster.hpp"
 
 using namespace zivolo;
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "core/battle_simulation.hpp"
-#include "core/enemy_roster.hpp"
+#include "core/battle/battle_simulation.hpp"
+#include "core/catalog/enemy_roster.hpp"
 #include "full_enemy_table.hpp"
 
 namespace zivolo {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/battle_simulation.hpp"
+#include "core/battle/battle_simulation.hpp"
 #include "platform/value_codec.hpp"
 
 namespace zivolo {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/battle_simulation.hpp"
+#include "core/battle/battle_simulation.hpp"
 
 namespace {
 

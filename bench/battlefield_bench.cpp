@@ -10,11 +10,11 @@
 #include <memory>
 #include <vector>
 
-#include "core/battle_simulation.hpp"
-#include "core/enemy_roster.hpp"
+#include "core/battle/battle_simulation.hpp"
+#include "core/catalog/enemy_roster.hpp"
 #include "platform/sdl/canvas.hpp"
 #include "platform/sdl/offscreen_canvas.hpp"
-#include "view/battlefield.hpp"
+#include "view/battlefield/battlefield.hpp"
 
 namespace zivolo {
 namespace {

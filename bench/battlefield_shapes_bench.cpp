@@ -10,8 +10,8 @@
 
 #include "platform/sdl/canvas.hpp"
 #include "platform/sdl/offscreen_canvas.hpp"
-#include "view/battlefield_shapes.hpp"
-#include "view/combat_symbols.hpp"
+#include "view/battlefield/battlefield_shapes.hpp"
+#include "view/battlefield/combat_symbols.hpp"
 
 namespace zivolo {
 namespace {

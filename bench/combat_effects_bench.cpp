@@ -13,12 +13,12 @@
 
 #include "platform/sdl/canvas.hpp"
 #include "platform/sdl/offscreen_canvas.hpp"
-#include "view/battlefield_shapes.hpp"
-#include "view/electric_field.hpp"
-#include "view/focus_beam_layer.hpp"
-#include "view/projectile_layer.hpp"
-#include "view/ribbon_tracker.hpp"
-#include "view/trace_layer.hpp"
+#include "view/battlefield/battlefield_shapes.hpp"
+#include "view/battlefield/electric_field.hpp"
+#include "view/battlefield/focus_beam_layer.hpp"
+#include "view/battlefield/projectile_layer.hpp"
+#include "view/battlefield/ribbon_tracker.hpp"
+#include "view/battlefield/trace_layer.hpp"
 
 namespace zivolo {
 namespace {

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "core/battle_simulation.hpp"
+#include "core/battle/battle_simulation.hpp"
 
 namespace zivolo {
 namespace {

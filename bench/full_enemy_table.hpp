@@ -4,9 +4,9 @@
 // a late wave's plan (every regular kind, pairs and rows), a boss, and
 // regular kinds to fill the rest.
 
-#include "../tests/core/support/battle_waves_access.hpp"
-#include "core/battle_simulation.hpp"
-#include "core/enemy_roster.hpp"
+#include "../tests/core/battle/support/battle_waves_access.hpp"
+#include "core/battle/battle_simulation.hpp"
+#include "core/catalog/enemy_roster.hpp"
 
 namespace zivolo {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "core/enemy_roster.hpp"
+#include "core/catalog/enemy_roster.hpp"
 #include "full_enemy_table.hpp"
 #include "main/main.hpp"
 #include "platform/clock.hpp"

@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "core/battle_simulation.hpp"
-#include "core/offline_progress.hpp"
+#include "core/battle/battle_simulation.hpp"
+#include "core/profile/offline_progress.hpp"
 #include "platform/clock.hpp"
 
 namespace zivolo {

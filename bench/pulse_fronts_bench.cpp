@@ -9,13 +9,13 @@
 
 #include <memory>
 
-#include "core/battle_simulation.hpp"
+#include "core/battle/battle_simulation.hpp"
 #include "platform/sdl/canvas.hpp"
 #include "platform/sdl/offscreen_canvas.hpp"
-#include "view/arena_clip.hpp"
-#include "view/battlefield.hpp"
-#include "view/pulse_fronts.hpp"
-#include "view/tower_layer.hpp"
+#include "view/battlefield/arena_clip.hpp"
+#include "view/battlefield/battlefield.hpp"
+#include "view/battlefield/pulse_fronts.hpp"
+#include "view/battlefield/tower_layer.hpp"
 
 namespace zivolo {
 namespace {

@@ -1,5 +1,7 @@
-# Fails when any file of the battle core or the engine's SDL-free part names SDL.
-file(GLOB_RECURSE files "${DIR}/src/core/*.hpp" "${DIR}/src/core/*.cpp")
+# Fails when any file of the battle core, the profile, the audio players or the
+# engine's SDL-free part names SDL.
+file(GLOB_RECURSE files "${DIR}/src/core/*.hpp" "${DIR}/src/core/*.cpp"
+     "${DIR}/src/audio/*.hpp" "${DIR}/src/audio/*.cpp")
 file(GLOB base "${DIR}/src/platform/*.hpp" "${DIR}/src/platform/*.cpp")
 list(APPEND files ${base})
 foreach(f ${files})

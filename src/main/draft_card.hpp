@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/battle_simulation.hpp"
+#include "core/battle/battle_simulation.hpp"
 #include "platform/value.hpp"
 
 namespace zivolo {

@@ -7,9 +7,9 @@
 #include "platform/sdl/canvas.hpp"
 #include "platform/sdl/host.hpp"
 #include "platform/sdl/label.hpp"
-#include "view/battlefield.hpp"
-#include "view/pulse_button.hpp"
-#include "view/rhythm_readout.hpp"
+#include "view/battlefield/battlefield.hpp"
+#include "view/hud/pulse_button.hpp"
+#include "view/hud/rhythm_readout.hpp"
 
 namespace zivolo {
 

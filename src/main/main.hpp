@@ -35,10 +35,14 @@
 #include <string_view>
 #include <vector>
 
-#include "core/battle_event.hpp"
-#include "core/battle_simulation.hpp"
-#include "core/progression.hpp"
-#include "core/resource_rewards.hpp"
+#include "audio/haptics.hpp"
+#include "audio/music.hpp"
+#include "audio/sound.hpp"
+#include "audio/ui_audio.hpp"
+#include "core/battle/battle_event.hpp"
+#include "core/battle/battle_simulation.hpp"
+#include "core/profile/progression.hpp"
+#include "core/profile/resource_rewards.hpp"
 #include "platform/audio_host.hpp"
 #include "platform/broadcast_groups.hpp"
 #include "platform/clock.hpp"
@@ -49,16 +53,12 @@
 #include "platform/sdl/style_box.hpp"
 #include "platform/value.hpp"
 #include "platform/vibrator.hpp"
-#include "view/action_feedback.hpp"
-#include "view/boss_hud.hpp"
-#include "view/defeat_result.hpp"
-#include "view/defeat_summary.hpp"
-#include "view/haptics.hpp"
-#include "view/music.hpp"
-#include "view/sound.hpp"
-#include "view/tower_build.hpp"
-#include "view/ui_audio.hpp"
-#include "view/wave_banner.hpp"
+#include "view/hud/action_feedback.hpp"
+#include "view/hud/boss_hud.hpp"
+#include "view/hud/wave_banner.hpp"
+#include "view/screens/defeat_result.hpp"
+#include "view/screens/defeat_summary.hpp"
+#include "view/screens/tower_build.hpp"
 
 namespace zivolo {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "core/battle_types.hpp"
+#include "core/battle/battle_types.hpp"
 #include "main/draft_card.hpp"
 #include "main/main.hpp"
 #include "platform/sdl/label.hpp"
-#include "view/battlefield.hpp"
-#include "view/upgrade_draft.hpp"
+#include "view/battlefield/battlefield.hpp"
+#include "view/screens/upgrade_draft.hpp"
 
 namespace zivolo {
 

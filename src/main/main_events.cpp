@@ -4,9 +4,9 @@
 
 #include "main/main.hpp"
 #include "platform/sdl/label.hpp"
-#include "view/battlefield.hpp"
-#include "view/pulse_button.hpp"
-#include "view/rhythm_readout.hpp"
+#include "view/battlefield/battlefield.hpp"
+#include "view/hud/pulse_button.hpp"
+#include "view/hud/rhythm_readout.hpp"
 
 namespace zivolo {
 

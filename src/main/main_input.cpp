@@ -11,8 +11,8 @@
 
 #include "main/main.hpp"
 #include "platform/sdl/label.hpp"
-#include "view/ability_icon.hpp"
-#include "view/battlefield.hpp"
+#include "view/battlefield/battlefield.hpp"
+#include "view/kit/ability_icon.hpp"
 
 namespace zivolo {
 

@@ -12,12 +12,12 @@
 #include "platform/sdl/label.hpp"
 #include "platform/sdl/overlay.hpp"
 #include "platform/sdl/progress_bar.hpp"
-#include "view/ability_icon.hpp"
-#include "view/battlefield.hpp"
-#include "view/neon_button.hpp"
-#include "view/pulse_button.hpp"
-#include "view/rhythm_readout.hpp"
-#include "view/shared_ui.hpp"
+#include "view/battlefield/battlefield.hpp"
+#include "view/hud/pulse_button.hpp"
+#include "view/hud/rhythm_readout.hpp"
+#include "view/kit/ability_icon.hpp"
+#include "view/kit/neon_button.hpp"
+#include "view/kit/shared_ui.hpp"
 
 namespace zivolo {
 

@@ -4,7 +4,7 @@
 #include "main/main.hpp"
 #include "platform/sdl/label.hpp"
 #include "platform/sdl/overlay.hpp"
-#include "view/battlefield.hpp"
+#include "view/battlefield/battlefield.hpp"
 
 namespace zivolo {
 

@@ -1,5 +1,5 @@
 #include "main/main.hpp"
-#include "view/battlefield.hpp"
+#include "view/battlefield/battlefield.hpp"
 
 namespace zivolo {
 

@@ -1,14 +1,11 @@
-// Operations of the controller that belong to the profile, the run flow
-// and the offline catch-up. Each is called at its place in the
-// start-up, the frame and the lifecycle, and does little or nothing yet: a
-// saved profile is never read back, and the hangar never
-// opens (so every start goes straight into the battle).
+// Operations of the controller that belong to the run flow and the offline
+// catch-up. Each is called at its place in the start-up, the frame and the
+// lifecycle, and does little or nothing yet: the hangar never opens (so every
+// start goes straight into the battle) and time away is not caught up.
 
 #include "main/main.hpp"
 
 namespace zivolo {
-
-// ---- Profile -----------------------------------------------------------
 
 // ---- Offline catch-up ------------------------------------------------------------------
 

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/resource_rewards.hpp"
+#include "core/profile/resource_rewards.hpp"
 #include "main/main.hpp"
-#include "view/reward_burst.hpp"
+#include "view/screens/reward_burst.hpp"
 
 namespace zivolo {
 

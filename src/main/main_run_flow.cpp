@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/resource_rewards.hpp"
+#include "core/profile/resource_rewards.hpp"
 #include "main/main.hpp"
-#include "view/battlefield.hpp"
-#include "view/defeat_result.hpp"
-#include "view/defeat_summary.hpp"
+#include "view/battlefield/battlefield.hpp"
+#include "view/screens/defeat_result.hpp"
+#include "view/screens/defeat_summary.hpp"
 
 namespace zivolo {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/campaign_catalog.hpp"
+#include "core/catalog/campaign_catalog.hpp"
 #include "main/main.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/sha256.hpp"

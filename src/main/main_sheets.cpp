@@ -11,9 +11,9 @@
 #include "main/main.hpp"
 #include "platform/sdl/canvas.hpp"
 #include "platform/sdl/label.hpp"
-#include "view/battlefield.hpp"
-#include "view/neon_button.hpp"
-#include "view/shared_ui.hpp"
+#include "view/battlefield/battlefield.hpp"
+#include "view/kit/neon_button.hpp"
+#include "view/kit/shared_ui.hpp"
 
 namespace zivolo {
 

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "core/rhythm.hpp"
-#include "core/support/battle_drafts_access.hpp"
+#include "core/battle/support/battle_drafts_access.hpp"
+#include "core/catalog/rhythm.hpp"
 #include "main/draft_card.hpp"
 #include "main/main.hpp"
 #include "main/support/main_access.hpp"
 #include "main/support/main_rig.hpp"
-#include "view/battlefield.hpp"
-#include "view/neon_button.hpp"
-#include "view/upgrade_draft.hpp"
+#include "view/battlefield/battlefield.hpp"
+#include "view/kit/neon_button.hpp"
+#include "view/screens/upgrade_draft.hpp"
 
 namespace zivolo {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/rhythm.hpp"
+#include "core/catalog/rhythm.hpp"
 #include "main/main.hpp"
 #include "main/support/main_access.hpp"
 #include "main/support/main_rig.hpp"

@@ -9,9 +9,9 @@
 #include "main/support/main_rig.hpp"
 #include "platform/sdl/headless_driver.hpp"
 #include "platform/sdl/label.hpp"
-#include "view/ability_icon.hpp"
-#include "view/neon_button.hpp"
-#include "view/pulse_button.hpp"
+#include "view/hud/pulse_button.hpp"
+#include "view/kit/ability_icon.hpp"
+#include "view/kit/neon_button.hpp"
 
 namespace zivolo {
 namespace {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "core/progression.hpp"
+#include "core/profile/progression.hpp"
 #include "main/main.hpp"
 #include "main/support/main_access.hpp"
 #include "main/support/main_rig.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/value_codec.hpp"
-#include "view/reward_burst.hpp"
+#include "view/screens/reward_burst.hpp"
 
 namespace zivolo {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "support/main_access.hpp"
 #include "support/main_rig.hpp"
-#include "view/defeat_result.hpp"
+#include "view/screens/defeat_result.hpp"
 
 namespace zivolo {
 namespace {

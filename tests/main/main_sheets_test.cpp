@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "core/combo_catalog.hpp"
+#include "core/catalog/combo_catalog.hpp"
 #include "main/main.hpp"
 #include "main/support/main_access.hpp"
 #include "main/support/main_rig.hpp"
 #include "platform/sdl/headless_driver.hpp"
 #include "platform/sdl/label.hpp"
-#include "view/neon_button.hpp"
+#include "view/kit/neon_button.hpp"
 
 namespace zivolo {
 namespace {

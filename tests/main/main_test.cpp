@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "core/rhythm.hpp"
-#include "core/support/battle_simulation_access.hpp"
+#include "audio/ui_audio.hpp"
+#include "core/battle/support/battle_simulation_access.hpp"
+#include "core/catalog/rhythm.hpp"
 #include "main/support/main_access.hpp"
 #include "main/support/main_rig.hpp"
 #include "platform/broadcast_groups.hpp"
 #include "platform/sdl/label.hpp"
-#include "view/battlefield.hpp"
-#include "view/ui_audio.hpp"
+#include "view/battlefield/battlefield.hpp"
 
 namespace zivolo {
 namespace {

@@ -12,11 +12,11 @@
 
 #include "main/main.hpp"
 #include "platform/sdl/label.hpp"
-#include "view/neon_button.hpp"
-#include "view/pulse_button.hpp"
-#include "view/reward_burst.hpp"
-#include "view/rhythm_readout.hpp"
-#include "view/upgrade_draft.hpp"
+#include "view/hud/pulse_button.hpp"
+#include "view/hud/rhythm_readout.hpp"
+#include "view/kit/neon_button.hpp"
+#include "view/screens/reward_burst.hpp"
+#include "view/screens/upgrade_draft.hpp"
 
 namespace zivolo {
 

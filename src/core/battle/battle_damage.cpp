@@ -1,0 +1,331 @@
+// Damage resolution and the central emitter: every hit of every source ends in
+// _damage_enemy; the core fires a volley on every quarter-beat.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "core/battle/battle_simulation.hpp"
+#include "core/battle/plane_math.hpp"
+#include "core/catalog/enemy_roster.hpp"
+
+namespace zivolo {
+
+namespace {
+
+constexpr int MAX_VOLLEY_CHARGES = 24;
+constexpr int MAX_CORE_CHARGES_IN_FLIGHT = 64;
+constexpr double CORE_MUZZLE_DISTANCE = 24.0;  // charges leave the core this far out
+constexpr double CORE_LANE_SPACING = 9.0;      // parallel lanes sit this far apart
+// A target right on the core is fired at along the ring's zero angle.
+constexpr Vec2 FALLBACK_DIRECTION = {1.0, 0.0};
+
+Vec2 to_vec(Vec2f p) {
+    return plane::widen(p);
+}
+Vec2 operator+(Vec2 a, Vec2 b) {
+    return plane::add(a, b);
+}
+Vec2 operator-(Vec2 a, Vec2 b) {
+    return plane::sub(a, b);
+}
+Vec2 operator*(Vec2 a, double s) {
+    return plane::scale(a, s);
+}
+using plane::dot;
+using plane::length;
+using plane::unit_or;
+
+int clamp_level(int64_t level) {
+    return static_cast<int>(std::clamp<int64_t>(level, 0, std::numeric_limits<int32_t>::max()));
+}
+
+bool contains_id(std::span<const int32_t> ids, int32_t id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+}  // namespace
+
+int BattleSimulation::core_target_count() const {
+    return CORE_BASE_TARGETS +
+           static_cast<int>(std::clamp<int64_t>(core_mechanic_level, 0, MAX_MODULE_LEVEL));
+}
+
+double BattleSimulation::_damage_factor(int module) const {
+    // The energy pulse has its own formula: no levels, no permanent bonuses.
+    if (module >= MODULE_COUNT) return 1.0;
+    const bool core = module < 0;
+    const double level = core ? static_cast<double>(core_damage_level)
+                              : static_cast<double>(damage_levels[static_cast<size_t>(module)]);
+    const size_t research = core ? 0 : static_cast<size_t>(module) + 1;
+    return (1.0 + 0.18 * level) * _damage_multiplier *
+           static_cast<double>(_weapon_multipliers[research]);
+}
+
+std::pair<double, double> BattleSimulation::_attack_profile(int module) const {
+    double interval = BEAT_INTERVAL;
+    if (module >= 0 && module < MODULE_COUNT) {
+        interval = BEAT_INTERVAL * BEAT_STRIDES[static_cast<size_t>(module)];
+    }
+    return {interval, _damage_factor(module)};
+}
+
+void BattleSimulation::_damage_enemy(int index, double amount, int module) {
+    if (index < 0 || index >= enemies.size()) return;
+    if (!std::isfinite(amount) || amount < 0.0) return;
+    const size_t i = static_cast<size_t>(index);
+    const int kind = enemies.enemy_kinds[i];
+    const bool boss = _is_boss(kind);
+    // The pulse strikes bosses three times as hard and ignores their armour.
+    const bool boss_pulse = module == WeaponCatalog::PULSE && boss;
+
+    // Pierce and crit ranks of the source; the pulse has neither.
+    int p = 0;
+    int c = 0;
+    if (module < 0) {
+        p = clamp_level(core_pierce_level);
+        c = clamp_level(core_crit_level);
+    } else if (module < MODULE_COUNT) {
+        p = clamp_level(pierce_levels[static_cast<size_t>(module)]);
+        c = clamp_level(crit_levels[static_cast<size_t>(module)]);
+    }
+
+    double d = boss_pulse ? amount * PULSE_BOSS_DAMAGE_SCALE : amount;
+    bool critical = false;
+    if (c > 0) critical = _rng.randf() < std::min(0.65, 0.05 + 0.015 * c);
+    d *= 1.0 + 0.025 * p;
+    if (critical) d *= 1.5 + 0.1 * c;
+    d = _damage_after_protection(index, d, p, boss_pulse);
+
+    if (kind == EnemyRoster::PLATED && enemies.enemy_phase[i] > 0.0f) {
+        enemies.enemy_phase[i] = std::max(0.0f, enemies.enemy_phase[i] - 1.0f);
+    }
+    enemies.enemy_hp[i] = static_cast<float>(static_cast<double>(enemies.enemy_hp[i]) - d);
+    const Vec2 at = to_vec(enemies.enemy_positions[i]);
+    const int32_t id = enemies.enemy_ids[i];
+    _emit(BattleEvent::make(BattleEventType::hit, at, at, module, d)
+              .with(EventKey::enemy_id, static_cast<int64_t>(id))
+              .with(EventKey::critical, critical)
+              .with(EventKey::boss, boss));
+    if (enemies.enemy_hp[i] > 0.0f) return;
+
+    // The enemy dies.
+    const bool quota = enemies._enemy_quota[i] != 0;
+    const bool chained = enemies.enemy_chain_ids[i] > 0;
+    const double radius = static_cast<double>(enemies.enemy_radii[i]);
+    kills += 1;
+    if (boss) {
+        if (is_campaign() && id == _campaign_boss_id) {
+            campaign_boss_defeated = true;
+            _queue_draft(DraftKind::boss, 3);
+        }
+        bosses_killed += 1;
+        battle_energy += 8;
+        if (!is_campaign()) _heal_core(35.0);
+    }
+    _emit(BattleEvent::make(BattleEventType::burst, at, at, module, 1.8 * radius)
+              .with(EventKey::kill, true));
+    _remove_enemy(index);
+    _record_kill(quota);
+
+    // What a death leaves behind is not part of the wave's quota.
+    if (kind == EnemyRoster::SPLITTER) {
+        _spawn_enemy(EnemyRoster::RUNNER, false, at + Vec2{10.0, 0.0}, 0.5);
+        _spawn_enemy(EnemyRoster::RUNNER, false, at - Vec2{10.0, 0.0}, 0.5);
+    } else if (kind == EnemyRoster::ARMORED_CHAIN && !chained) {
+        for (int k = 0; k < 3; ++k) {
+            const double a = k * 2.0 * std::numbers::pi / 3.0;
+            _spawn_enemy(EnemyRoster::GRUNT, false, at + Vec2{std::cos(a), std::sin(a)} * 14.0,
+                         0.35);
+        }
+    }
+}
+
+double BattleSimulation::_damage_after_protection(int index, double amount, int penetration,
+                                                  bool ignore_flat_armor) const {
+    if (index < 0 || index >= enemies.size()) return amount * PLAYER_DAMAGE_SCALE;
+    const size_t i = static_cast<size_t>(index);
+    const int kind = enemies.enemy_kinds[i];
+    const double p = static_cast<double>(std::max(0, penetration));
+    double d = amount;
+    if (kind == EnemyRoster::PLATED && enemies.enemy_phase[i] > 0.0f) {
+        d *= std::min(1.0, 0.65 + 0.035 * p);
+    }
+    const bool armoured = kind == EnemyRoster::IRONCLAD || kind == EnemyRoster::BASTION ||
+                          kind == EnemyRoster::ARMORED_CHAIN;
+    if (armoured && !ignore_flat_armor) {
+        const double armour = 3.0 * (1.0 + 0.07 * static_cast<double>(wave)) / (1.0 + 0.25 * p);
+        d = std::max(0.25 * d, d - armour) * (1.0 + 0.04 * p);
+    }
+    return d * PLAYER_DAMAGE_SCALE;
+}
+
+// One quarter-beat volley of the core; true when a charge left.
+bool BattleSimulation::_fire_core(double scheduled_time) {
+    std::array<double, MAX_ENEMIES> incoming;
+    _core_incoming_damage(incoming);
+    const double f = _damage_factor(WeaponCatalog::CORE);
+
+    int core_in_flight = 0;
+    for (const Projectile& p : projectiles) {
+        if (p.module == WeaponCatalog::CORE) ++core_in_flight;
+    }
+    int budget =
+        std::min({MAX_VOLLEY_CHARGES, MAX_PROJECTILES - static_cast<int>(projectiles.size()),
+                  MAX_CORE_CHARGES_IN_FLIGHT - core_in_flight});
+    if (budget <= 0) return false;
+
+    // Parallel lanes: 1 at level 0, then one more per three levels, at most 4.
+    const int k = std::clamp(advanced_level("core:projectiles"), 0, MAX_MODULE_LEVEL);
+    const int wanted = 1 + std::min(3, (k + 2) / 3);
+    const double lane_bonus = 1.0 + 0.04 * k;
+    const int targets = core_target_count();
+
+    BattleEvent shot_keys;
+    shot_keys.with(EventKey::manual, false)
+        .with(EventKey::projectile, true)
+        .with(EventKey::scheduled_time, scheduled_time);
+
+    FixedVector<int32_t, MAX_VOLLEY_CHARGES> excluded;
+    bool launched = false;
+
+    for (int shot = 0; shot < targets && budget > 0; ++shot) {
+        if (static_cast<int>(projectiles.size()) >= MAX_PROJECTILES) break;
+        const int target = _core_target_index(
+            std::span<const int32_t>(excluded.data(), excluded.size()), incoming);
+        if (target < 0) break;
+        const size_t t = static_cast<size_t>(target);
+        const int32_t target_id = enemies.enemy_ids[t];
+        excluded.push_back(target_id);
+
+        // Fewer lanes when the budget runs short, each carrying more, so the
+        // volley's damage on the target stays the same.
+        const int share = std::max(1, std::min(targets - shot, enemies.size()));
+        int lanes = std::min(wanted, std::max(1, budget / share));
+        lanes = std::min(lanes, budget);
+        if (lanes <= 0) break;
+        budget -= lanes;
+        const double damage =
+            CORE_CHARGE_DAMAGE * f * wanted / static_cast<double>(lanes) * lane_bonus;
+
+        const Vec2 dir = unit_or(to_vec(enemies.enemy_positions[t]) - center, FALLBACK_DIRECTION);
+        const Vec2 across = plane::perp(dir);
+        const Vec2 velocity = dir * CORE_CHARGE_SPEED;
+        for (int j = 0; j < lanes; ++j) {
+            const double offset = (j - (lanes - 1) / 2.0) * CORE_LANE_SPACING;
+            const Vec2 start = center + dir * CORE_MUZZLE_DISTANCE + across * offset;
+            launched |= _launch(ProjectileKind::core_charge, WeaponCatalog::CORE, start, velocity,
+                                target_id, damage, 1, false, &shot_keys) != nullptr;
+        }
+    }
+
+    return launched;
+}
+
+double BattleSimulation::_core_expected_damage(int index, double amount) const {
+    const int p = clamp_level(core_pierce_level);
+    return _damage_after_protection(index, amount * (1.0 + 0.025 * p), p);
+}
+
+void BattleSimulation::_core_incoming_damage(std::array<double, MAX_ENEMIES>& incoming) const {
+    incoming.fill(0.0);
+    for (const Projectile& charge : projectiles) {
+        if (charge.kind != ProjectileKind::core_charge) continue;
+        if (charge.target_id < 0 || charge.target_id > std::numeric_limits<int32_t>::max()) {
+            continue;
+        }
+        const int32_t target_id = static_cast<int32_t>(charge.target_id);
+        const int i = enemies.index_of(target_id);
+        if (i < 0) continue;
+        if (charge.hit_ids.contains(target_id)) continue;
+        const size_t t = static_cast<size_t>(i);
+        const Vec2 target = to_vec(enemies.enemy_positions[t]);
+        const double r = static_cast<double>(enemies.enemy_radii[t]);
+        const Vec2 to_target = target - charge.position;
+        // A charge flying away from its target will not reach it.
+        if (!(dot(charge.velocity, to_target) > 0.0)) continue;
+        const Vec2 dir = unit_or(charge.velocity, FALLBACK_DIRECTION);
+        const Vec2 end = charge.position + dir * (length(to_target) + r);
+        const double reach = r + charge.radius;
+        if (!(plane::segment_distance_squared(charge.position, end, target) <= reach * reach)) {
+            continue;
+        }
+        incoming[t] += _core_expected_damage(i, charge.damage);
+    }
+}
+
+int BattleSimulation::_core_target_index(std::span<const int32_t> excluded,
+                                         const std::array<double, MAX_ENEMIES>& incoming) const {
+    int choice = -1;
+    int fallback = -1;
+    double best_choice = std::numeric_limits<double>::infinity();
+    double best_fallback = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < enemies.size(); ++i) {
+        const size_t t = static_cast<size_t>(i);
+        const double d = length(to_vec(enemies.enemy_positions[t]) - center);
+        if (!(d <= CORE_RANGE)) continue;
+        if (contains_id(excluded, enemies.enemy_ids[t])) continue;
+
+        // Ranged attackers go first, the more so once they can hit the core.
+        double score = d;
+        const int kind = enemies.enemy_kinds[t];
+        if (EnemyRoster::is_ranged(kind)) {
+            const double r = static_cast<double>(enemies.enemy_radii[t]);
+            double reach = EnemyRoster::stop_distance(kind, r);
+            const int place = enemies.enemy_chain_orders[t];
+            if (kind == EnemyRoster::TWIN_GUNNER && place > 0)
+                reach += place * (2.0 * r + CHAIN_GAP);
+            score -= d <= reach + 1.0 ? 140.0 : 45.0;
+        }
+        if (score < best_fallback) {
+            best_fallback = score;
+            fallback = i;
+        }
+        // Charges already on their way will kill it: prefer someone else.
+        const bool doomed = !(incoming[t] + 1e-6 < static_cast<double>(enemies.enemy_hp[t]));
+        if (!doomed && score < best_choice) {
+            best_choice = score;
+            choice = i;
+        }
+    }
+    return choice >= 0 ? choice : fallback;
+}
+
+int BattleSimulation::_nearest_to(Vec2 point, double radius,
+                                  std::span<const int32_t> excluded) const {
+    if (!(radius > 0.0)) return -1;
+    int best = -1;
+    double best_d2 = radius * radius;
+    for (int i = 0; i < enemies.size(); ++i) {
+        const size_t t = static_cast<size_t>(i);
+        if (contains_id(excluded, enemies.enemy_ids[t])) continue;
+        const Vec2 off = to_vec(enemies.enemy_positions[t]) - point;
+        const double d2 = dot(off, off);
+        if (d2 < best_d2) {
+            best_d2 = d2;
+            best = i;
+        }
+    }
+    return best;
+}
+
+void BattleSimulation::_area_damage(Vec2 point, double radius, double damage, int module) {
+    const double r2 = radius * radius;
+    // From the last index, so a death moving the last enemy into the gap skips
+    // no one, and what a death leaves behind waits for the next blow.
+    for (int i = enemies.size() - 1; i >= 0; --i) {
+        if (i >= enemies.size()) continue;
+        const Vec2 off = to_vec(enemies.enemy_positions[static_cast<size_t>(i)]) - point;
+        if (dot(off, off) <= r2) _damage_enemy(i, damage, module);
+    }
+}
+
+void BattleSimulation::_explode(Vec2 point, double radius, double damage, int module) {
+    _emit(BattleEvent::make(BattleEventType::explosion, point, point, module, radius)
+              .with(EventKey::radius, radius)
+              .with(EventKey::damage, damage));
+    _area_damage(point, radius, damage, module);
+}
+
+}  // namespace zivolo

@@ -1,0 +1,493 @@
+// Enemies: movement on motion time, chains following their heads, attacks on
+// the core through the sector shield, the bosses' abilities and removal.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "core/battle/battle_simulation.hpp"
+#include "core/catalog/combo_catalog.hpp"
+#include "core/catalog/enemy_roster.hpp"
+
+namespace zivolo {
+
+namespace {
+
+using R = EnemyRoster;
+constexpr double PI = std::numbers::pi;
+
+// A Dasher walks, stops to gather itself, then dashes, over a 4.8 s cycle.
+constexpr double DASH_CYCLE = 4.8;
+constexpr double DASH_STOP_AT = 3.5;
+constexpr double DASH_GO_AT = 4.2;
+constexpr double DASH_WALK = 0.75;
+constexpr double DASH_RUSH = 3.8;
+constexpr double DASH_WARNING = 0.7;
+
+constexpr double SPRINT_RANGE = 110.0;
+constexpr double SPRINT_FACTOR = 1.45;
+constexpr double WEAVE_RATE = 3.0;
+constexpr double WEAVE_SWAY = 0.75;
+
+constexpr double WARDEN_WIND_UP = 1.1;
+constexpr double BOSS_WIND_UP = 1.3;
+constexpr double TWIN_SECOND_SHOT = 1.6;
+constexpr double TWIN_SHOT_GAP = 0.24;
+constexpr double SNIPER_SHOT = 5.2;
+constexpr double SNIPER_WIND_UP = 0.65;
+
+// Followers catch up this much faster than they walk.
+constexpr double CHAIN_CATCH_UP = 1.35;
+constexpr double SHIELD_BLOCK_SHARE = 0.7;
+constexpr double REFLECTION_SHARE = 0.15;
+constexpr double HEAL_BANK_CAP = 100.0;
+// Rallied enemies get this much of their cooldown back.
+constexpr double RALLY_HASTE = 0.8;
+constexpr double TELEPORT_DISTANCE = 145.0;
+
+struct Dir {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+double length(double x, double y) {
+    return std::sqrt(x * x + y * y);
+}
+
+// Unit vector of (x, y); the fallback for a vector of no length, so a body on
+// the centre or on its target still gets a direction.
+Dir unit_or(double x, double y, Dir fallback) {
+    const double d = length(x, y);
+    if (!(d > 0.0) || !std::isfinite(d)) return fallback;
+    return {x / d, y / d};
+}
+
+constexpr Dir RIGHT = {1.0, 0.0};
+
+Vec2 to_vec(Vec2f p) {
+    return {p.x, p.y};
+}
+// Writes a new position unless it leaves the range of a 32-bit real, so a
+// battle restored with absurd sizes or speeds never holds an endless position.
+void move_to(Vec2f& at, double x, double y) {
+    constexpr double LIMIT = std::numeric_limits<float>::max();
+    if (std::fabs(x) <= LIMIT && std::fabs(y) <= LIMIT) {
+        at = {static_cast<float>(x), static_cast<float>(y)};
+    }
+}
+
+}  // namespace
+
+// Samples every chained enemy's position at the time the step began.
+void BattleSimulation::_record_chain_history(double time) {
+    const float t = static_cast<float>(time);
+    for (int i = 0; i < enemies.size(); ++i) {
+        const size_t s = static_cast<size_t>(i);
+        if (enemies.enemy_chain_ids[s] <= 0) continue;
+        ChainHistory& h = enemies._chain_history[s];
+        if (!h.empty() && time <= double{h.times[static_cast<size_t>(h.count - 1)]} + 1e-6)
+            continue;
+        h.push(enemies.enemy_positions[s], t);
+    }
+}
+
+// Moves every enemy by the step's motion time and lets those in reach attack.
+// Visited from the last index down, so summons wait for the next step.
+void BattleSimulation::_move_enemies(double dt, double motion) {
+    const int field = field_level();
+    for (int i = enemies.size() - 1; i >= 0; --i) {
+        if (i >= enemies.size()) continue;
+        const size_t s = static_cast<size_t>(i);
+        const EnemyKind kind = enemies.enemy_kinds[s];
+        const bool boss = _is_boss(kind);
+        float& phase = enemies.enemy_phase[s];
+
+        if (enemies.enemy_stun[s] > 0.0f) {
+            enemies.enemy_stun[s] = static_cast<float>(std::max(0.0, enemies.enemy_stun[s] - dt));
+            continue;
+        }
+        if (boss && phase > 0.0f) {
+            phase = static_cast<float>(std::max(0.0, phase - dt));
+            if (phase <= 0.0f) {
+                _boss_attack(i);
+                if (game_over) return;
+            }
+            continue;
+        }
+        if ((kind == R::TWIN_GUNNER || kind == R::SNIPER) && phase > 0.0f) {
+            phase = static_cast<float>(std::max(0.0, phase - dt));
+            if (phase <= 0.0f) {
+                _hurt_core(i, kind == R::TWIN_GUNNER ? TWIN_SECOND_SHOT : SNIPER_SHOT);
+                if (game_over) return;
+            }
+            continue;
+        }
+
+        double m = 1.0;
+        if (kind == R::DASHER) {
+            const double before = phase;
+            const double c = std::fmod(before + dt, DASH_CYCLE);
+            phase = static_cast<float>(c);
+            if (before < DASH_STOP_AT && c >= DASH_STOP_AT) {
+                _emit(BattleEvent::make(BattleEventType::enemy_dash,
+                                        to_vec(enemies.enemy_positions[s]), center, kind,
+                                        DASH_WARNING));
+            }
+            m = c < DASH_STOP_AT ? DASH_WALK : (c < DASH_GO_AT ? 0.0 : DASH_RUSH);
+        }
+
+        const Vec2f p = enemies.enemy_positions[s];
+        const double d = length(center.x - p.x, center.y - p.y);
+        Dir dir = unit_or(center.x - p.x, center.y - p.y, Dir{});
+        const double radius = enemies.enemy_radii[s];
+        double stop = R::stop_distance(kind, radius);
+
+        if (kind == R::SPRINTER && d < SPRINT_RANGE) m *= SPRINT_FACTOR;
+        if (field >= 3 && d <= 72.0 + 6.0 * field) {
+            m *= field == 3 ? 0.85 : std::max(0.6, 0.75 - 0.025 * std::max(0, field - 4));
+        }
+        if (kind == R::WEAVER) {
+            phase = static_cast<float>(phase + WEAVE_RATE * dt);
+            const double sway = std::sin(phase) * WEAVE_SWAY;
+            dir = unit_or(dir.x + dir.y * sway, dir.y - dir.x * sway, Dir{});
+        }
+
+        const bool followed =
+            enemies.enemy_leader_ids[s] >= 0 && _move_chain_follower(i, motion * m);
+        if (!followed && d > stop) {
+            const double advance = std::min(enemies._enemy_speeds[s] * motion * m, d - stop);
+            if (advance > 0.0) {
+                move_to(enemies.enemy_positions[s], p.x + dir.x * advance, p.y + dir.y * advance);
+            }
+        }
+
+        // A twin that trails its partner fires from its place in the pair.
+        const int32_t place = enemies.enemy_chain_orders[s];
+        if (kind == R::TWIN_GUNNER && place > 0) stop += place * (2.0 * radius + CHAIN_GAP);
+
+        float& cooldown = enemies._enemy_cooldowns[s];
+        cooldown = static_cast<float>(cooldown - dt);
+        const Vec2f q = enemies.enemy_positions[s];
+        if (length(center.x - q.x, center.y - q.y) > stop + 1.0 || cooldown > 0.0f) continue;
+
+        if (boss) {
+            const double wind_up = kind == R::WARDEN ? WARDEN_WIND_UP : BOSS_WIND_UP;
+            phase = static_cast<float>(wind_up);
+            _emit(BattleEvent::make(BattleEventType::boss_warning, to_vec(q), center, kind, wind_up)
+                      .with(EventKey::ability, CampaignCatalog::ability(kind)));
+        } else if (kind == R::TWIN_GUNNER) {
+            _hurt_core(i, R::info(kind).hit);
+            phase = static_cast<float>(TWIN_SHOT_GAP);
+            cooldown = static_cast<float>(R::info(kind).cooldown);
+        } else if (kind == R::SNIPER) {
+            phase = static_cast<float>(SNIPER_WIND_UP);
+            cooldown = static_cast<float>(R::info(kind).cooldown);
+            _emit(BattleEvent::make(BattleEventType::enemy_warning, to_vec(q), center, kind,
+                                    SNIPER_WIND_UP));
+        } else {
+            cooldown = static_cast<float>(R::info(kind).cooldown);
+            _hurt_core(i, R::info(kind).hit);
+        }
+        if (game_over) return;
+    }
+}
+
+// Moves a follower toward its place behind where its leader was a moment ago.
+// False when it follows no living leader.
+bool BattleSimulation::_move_chain_follower(int index, double motion) {
+    if (index < 0 || index >= enemies.size()) return false;
+    const size_t s = static_cast<size_t>(index);
+    const int32_t leader_id = enemies.enemy_leader_ids[s];
+    const int li = leader_id >= 0 ? enemies.index_of(leader_id) : -1;
+    if (li < 0) return false;
+    if (motion <= 0.0) return true;
+    const size_t l = static_cast<size_t>(li);
+
+    // Where the leader stood CHAIN_FOLLOW_DELAY ago, read off its path.
+    Vec2 anchor = to_vec(enemies.enemy_positions[l]);
+    const ChainHistory& h = enemies._chain_history[l];
+    if (!h.empty()) {
+        const double desired = elapsed - CHAIN_FOLLOW_DELAY;
+        anchor = to_vec(h.positions[0]);
+        for (int k = 1; k < h.count; ++k) {
+            const size_t a = static_cast<size_t>(k - 1);
+            const size_t b = static_cast<size_t>(k);
+            if (double{h.times[b]} >= desired) {
+                const double span = std::max(0.00001, double{h.times[b]} - double{h.times[a]});
+                const double u = std::clamp((desired - h.times[a]) / span, 0.0, 1.0);
+                anchor = {h.positions[a].x + (h.positions[b].x - h.positions[a].x) * u,
+                          h.positions[a].y + (h.positions[b].y - h.positions[a].y) * u};
+                break;
+            }
+            anchor = to_vec(h.positions[b]);
+        }
+    }
+
+    const Vec2f p = enemies.enemy_positions[s];
+    const double gap = double{enemies.enemy_radii[s]} + enemies.enemy_radii[l] + CHAIN_GAP;
+    const Dir outward = unit_or(anchor.x - center.x, anchor.y - center.y, RIGHT);
+    const Dir away = unit_or(p.x - anchor.x, p.y - anchor.y, outward);
+    const double gx = anchor.x + away.x * gap;
+    const double gy = anchor.y + away.y * gap;
+    const double reach = enemies._enemy_speeds[s] * motion * CHAIN_CATCH_UP;
+    const double to_goal = length(gx - p.x, gy - p.y);
+    double nx = gx;
+    double ny = gy;
+    if (to_goal > reach) {
+        nx = p.x + (gx - p.x) / to_goal * reach;
+        ny = p.y + (gy - p.y) / to_goal * reach;
+    }
+
+    // Never inside the leader's body: push out to the gap along the same line.
+    const Vec2f lp = enemies.enemy_positions[l];
+    const double near = length(nx - lp.x, ny - lp.y);
+    if (near < gap && near > 0.1) {
+        nx = lp.x + (nx - lp.x) / near * gap;
+        ny = lp.y + (ny - lp.y) / near * gap;
+    }
+    move_to(enemies.enemy_positions[s], nx, ny);
+    return true;
+}
+
+// One hit on the core, scaled to the wave or the stage and partly taken by
+// the sector shield when the attacker stands inside its arc.
+void BattleSimulation::_hurt_core(int index, double base_damage) {
+    if (index < 0 || index >= enemies.size()) return;
+    const size_t s = static_cast<size_t>(index);
+    const EnemyKind kind = enemies.enemy_kinds[s];
+    const bool boss = _is_boss(kind);
+    const Vec2 from = to_vec(enemies.enemy_positions[s]);
+
+    double damage = 0.0;
+    if (is_campaign()) {
+        const double p = std::clamp(campaign_spawn_seconds > 0.0
+                                        ? (elapsed - wave_started_at) / campaign_spawn_seconds
+                                        : 1.0,
+                                    0.0, 1.0);
+        damage =
+            base_damage * CAMPAIGN_DAMAGE_SCALE * _wave_strength * (1.0 + 0.4 * p + 3.0 * p * p);
+        if (campaign_hard) damage *= 3.0;
+    } else {
+        const double w = static_cast<double>(wave);
+        damage = base_damage * (1.0 + 0.065 * w + 0.14 * std::pow(std::max(0.0, w - 10.0), 1.4)) *
+                 _wave_strength * _early_wave_damage_factor();
+        if (wave <= 3 && !boss) {
+            damage *= EARLY_ENDLESS_TEMPO_DAMAGE;
+        } else if (boss && wave >= 20) {
+            damage *= 1.25;
+        } else if (wave >= 20 && wave % 10 == 0 && !boss) {
+            damage *= BOSS_ESCORT_FACTOR;
+        }
+    }
+
+    if (is_equipped(WeaponCatalog::SHIELD)) {
+        const double a = module_forward_angle(WeaponCatalog::SHIELD);
+        const double fx = std::cos(a);
+        const double fy = std::sin(a);
+        const double ox = from.x - center.x;
+        const double oy = from.y - center.y;
+        // Angle between the shield's axis and the attacker; 0 for one on the centre.
+        const double off_axis = std::atan2(std::fabs(fx * oy - fy * ox), fx * ox + fy * oy);
+        if (off_axis <= shield_arc() / 2.0 + 1e-9) {
+            const double blocked =
+                std::min(std::max(0.0, shield_charge), SHIELD_BLOCK_SHARE * damage);
+            if (blocked > 0.0) {
+                shield_charge -= blocked;
+                damage -= blocked;
+                _emit(BattleEventType::shield_hit, from, center, WeaponCatalog::SHIELD, blocked);
+                const int reflection = advanced_level("shield:reflection");
+                if (reflection > 0) {
+                    _reflected_hits.push_back(ReflectedHit{
+                        enemies.enemy_ids[s], blocked * REFLECTION_SHARE * reflection});
+                }
+                if (_combo_active(ComboCatalog::index_of("bulwark"))) {
+                    _combo_heal_bank = std::min(HEAL_BANK_CAP, _combo_heal_bank + blocked);
+                }
+                if (_combo_ready(ComboCatalog::index_of("static_barrier"), 2.0 * BEAT_INTERVAL)) {
+                    _combo_barrier_pending = true;
+                }
+            }
+        }
+    }
+
+    health = std::max(0.0, health - damage);
+    _emit(BattleEventType::core_hit, from, center, kind, damage);
+    game_over = health <= 0.0;
+}
+
+// The attack of a boss whose wind-up ended.
+void BattleSimulation::_boss_attack(int index) {
+    if (index < 0 || index >= enemies.size()) return;
+    const size_t s = static_cast<size_t>(index);
+    const EnemyKind kind = enemies.enemy_kinds[s];
+    if (kind >= R::DISCHARGER) {
+        _campaign_boss_attack(index);
+        return;
+    }
+    const Vec2f p = enemies.enemy_positions[s];
+    _emit(BattleEvent::make(BattleEventType::boss_attack, to_vec(p), center, kind, 1.0)
+              .with(EventKey::ability, CampaignCatalog::ability(kind)));
+    double hit = 9.0;
+    if (kind == R::WARDEN) hit = 7.0;
+    if (kind == R::BASTION) hit = 11.0;
+    enemies._enemy_cooldowns[s] = kind == R::WARDEN ? 5.5f : 4.0f;
+    _hurt_core(index, hit);
+
+    if (kind == R::BROODMOTHER) {
+        const EnemyKind brood[3] = {R::RUNNER, R::PLATED, R::DASHER};
+        for (int k = 0; k < 3; ++k) {
+            const double t = k * 2.0 * PI / 3.0;
+            _spawn_enemy(brood[k], false, Vec2{p.x + 23.0 * std::cos(t), p.y + 23.0 * std::sin(t)},
+                         0.7);
+        }
+    } else if (kind == R::BASTION) {
+        _spawn_enemy(R::IRONCLAD, false, Vec2{p.x, p.y - 25.0}, 0.65);
+        _spawn_enemy(R::IRONCLAD, false, Vec2{p.x, p.y + 25.0}, 0.65);
+    } else if (kind == R::TELEPORTER) {
+        const double t = std::atan2(p.y - center.y, p.x - center.x) + 0.55 * PI;
+        const Vec2 to = {center.x + TELEPORT_DISTANCE * std::cos(t),
+                         center.y + TELEPORT_DISTANCE * std::sin(t)};
+        move_to(enemies.enemy_positions[s], to.x, to.y);
+        _emit(BattleEventType::prism_shift, center, to, kind, TELEPORT_DISTANCE);
+    }
+}
+
+// The campaign bosses' patterns turn on the count of their attacks in the run.
+void BattleSimulation::_campaign_boss_attack(int index) {
+    if (index < 0 || index >= enemies.size()) return;
+    const size_t s = static_cast<size_t>(index);
+    const EnemyKind kind = enemies.enemy_kinds[s];
+    _boss_actions += 1;
+    const int64_t n = _boss_actions;
+    const bool odd = n % 2 == 1;
+    float& cooldown = enemies._enemy_cooldowns[s];
+    cooldown = 5.0f;
+    const Vec2f p = enemies.enemy_positions[s];
+    _emit(BattleEvent::make(BattleEventType::boss_attack, to_vec(p), center, kind,
+                            static_cast<double>(n))
+              .with(EventKey::ability, CampaignCatalog::ability(kind)));
+
+    switch (kind) {
+        case R::DISCHARGER:
+            _hurt_core(index, 6.0);
+            cooldown = odd ? 0.3f : 5.5f;  // strikes come in pairs
+            break;
+        case R::SHEPHERD:
+            _rally_escorts(45.0);
+            _hurt_core(index, 4.0);
+            break;
+        case R::REGENERATOR:
+            for (int j = 0; j < enemies.size(); ++j) {
+                const size_t e = static_cast<size_t>(j);
+                const float hp = enemies.enemy_hp[e];
+                const float top = enemies.enemy_max_hp[e];
+                const double share = j == index ? 0.02 : 0.18;
+                const float healed = static_cast<float>(std::min<double>(top, hp + share * top));
+                if (!(healed > hp)) continue;
+                enemies.enemy_hp[e] = healed;
+                _emit(BattleEventType::enemy_heal, to_vec(p), to_vec(enemies.enemy_positions[e]),
+                      kind, double{healed} - double{hp});
+            }
+            _hurt_core(index, 4.0);
+            break;
+        case R::RAMMER: {
+            const double distance = odd ? 70.0 : 170.0;
+            const Dir out = unit_or(p.x - center.x, p.y - center.y, RIGHT);
+            const Vec2 to = {center.x + out.x * distance, center.y + out.y * distance};
+            move_to(enemies.enemy_positions[s], to.x, to.y);
+            _emit(BattleEventType::boss_ram, to_vec(p), to, kind, distance);
+            _hurt_core(index, odd ? 12.0 : 2.0);
+            cooldown = 2.0f;
+            break;
+        }
+        case R::JAMMER: {
+            const double drained = shield_charge;
+            shield_charge = 0.0;
+            _emit(BattleEventType::shield_drain, to_vec(p), center, kind, drained);
+            _hurt_core(index, 8.0);
+            break;
+        }
+        case R::CONDUCTOR: {
+            const int64_t beat = n % 3;
+            if (beat == 1) {
+                const EnemyKind band[4] = {R::DASHER, R::IRONCLAD, R::ARTILLERY, R::SPRINTER};
+                for (int k = 0; k < 4; ++k) {
+                    const double t = k * PI / 2.0;
+                    _spawn_enemy(band[k], false,
+                                 Vec2{p.x + 40.0 * std::cos(t), p.y + 40.0 * std::sin(t)}, 0.75);
+                }
+            } else if (beat == 2) {
+                _rally_escorts(60.0);
+            } else {
+                _hurt_core(index, 16.0);
+            }
+            cooldown = 3.5f;
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// Pulls every escort toward the core, never inside melee reach, and hurries
+// its next attack.
+void BattleSimulation::_rally_escorts(double distance) {
+    for (int j = 0; j < enemies.size(); ++j) {
+        const size_t e = static_cast<size_t>(j);
+        if (_is_boss(enemies.enemy_kinds[e])) continue;
+        const Vec2f p = enemies.enemy_positions[e];
+        const double d = length(center.x - p.x, center.y - p.y);
+        const double pull =
+            std::min(distance, std::max(0.0, d - R::MELEE_REACH - enemies.enemy_radii[e]));
+        if (pull > 0.0) {
+            const Dir in = unit_or(center.x - p.x, center.y - p.y, Dir{});
+            move_to(enemies.enemy_positions[e], p.x + in.x * pull, p.y + in.y * pull);
+        }
+        float& cooldown = enemies._enemy_cooldowns[e];
+        cooldown = static_cast<float>(std::max(0.0, cooldown - RALLY_HASTE));
+    }
+    _emit(BattleEventType::enemy_rally, center, center, R::SHEPHERD, distance);
+}
+
+// Removes an enemy by moving the last one into its place, and closes the gap
+// in its chain.
+void BattleSimulation::_remove_enemy(int index) {
+    if (index < 0 || index >= enemies.size()) return;
+    const size_t s = static_cast<size_t>(index);
+    const int32_t id = enemies.enemy_ids[s];
+    const int32_t leader = enemies.enemy_leader_ids[s];
+    const int32_t chain = enemies.enemy_chain_ids[s];
+
+    for (int j = 0; j < enemies.size(); ++j) {
+        int32_t& follows = enemies.enemy_leader_ids[static_cast<size_t>(j)];
+        if (j != index && follows == id) follows = leader;
+    }
+    enemies.remove_at(index);
+    if (chain <= 0) return;
+
+    // The survivors keep their order and close up: places 0, 1, 2, ...
+    std::array<int, EnemyTable::CAPACITY> members{};
+    int count = 0;
+    for (int j = 0; j < enemies.size(); ++j) {
+        if (enemies.enemy_chain_ids[static_cast<size_t>(j)] != chain) continue;
+        if (count == static_cast<int>(members.size())) break;
+        int k = count++;
+        const int32_t place = enemies.enemy_chain_orders[static_cast<size_t>(j)];
+        while (k > 0 && enemies.enemy_chain_orders[static_cast<size_t>(members[k - 1])] > place) {
+            members[k] = members[k - 1];
+            --k;
+        }
+        members[k] = j;
+    }
+    if (count == 0) {
+        _chain_tail_ids.erase(chain);
+        return;
+    }
+    for (int k = 0; k < count; ++k) {
+        enemies.enemy_chain_orders[static_cast<size_t>(members[k])] = k;
+    }
+    _chain_tail_ids.set(chain, enemies.enemy_ids[static_cast<size_t>(members[count - 1])]);
+}
+
+}  // namespace zivolo

@@ -1,0 +1,419 @@
+// Projectiles: flight, wall bounces, swept hits and the secondary bodies.
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "core/battle/battle_simulation.hpp"
+#include "core/battle/plane_math.hpp"
+#include "core/catalog/combo_catalog.hpp"
+
+namespace zivolo {
+
+namespace {
+
+using namespace plane;
+
+constexpr int recipe(std::string_view id) {
+    for (size_t i = 0; i < ComboCatalog::IDS.size(); ++i) {
+        if (ComboCatalog::IDS[i] == id) return static_cast<int>(i);
+    }
+    return -1;
+}
+constexpr int GUIDED_PRISM = recipe("guided_prism");
+constexpr int ECHO_CANNON = recipe("echo_cannon");
+
+constexpr double ROCKET_SPEED = 235.0;
+constexpr double ROCKET_TURN_RATE = 3.8;  // rad/s
+constexpr double ROCKET_SEEK_RADIUS = 500.0;
+constexpr double WALL_BAND = 8.0;
+constexpr double ESCAPE_MARGIN = 45.0;  // leaving the arena grown by this ends a body
+constexpr double MINE_ARMING = 0.45;
+constexpr double MINE_TRIGGER_RADIUS = 25.0;
+constexpr int MAX_MINE_BURSTS = 8;   // per update: bounds what mines can set off in one step
+constexpr double SPLIT_TURN = 0.28;  // rad, each split ball off its parent's course
+constexpr double SECONDARY_TTL = 1.8;
+constexpr double DAUGHTER_SEEK_RADIUS = 180.0;
+constexpr double DAUGHTER_BLAST_RADIUS = 20.0;
+
+double launch_ttl(ProjectileKind kind, int64_t rank) {
+    switch (kind) {
+        case ProjectileKind::core_charge:
+            return 1.0;
+        case ProjectileKind::mine:
+            return 10.0;
+        default:
+            return 5.0 + static_cast<double>(rank);
+    }
+}
+
+double body_radius(ProjectileKind kind) {
+    switch (kind) {
+        case ProjectileKind::ricochet:
+            return 7.0;
+        case ProjectileKind::mine:
+            return 10.0;
+        default:
+            return 3.0;
+    }
+}
+
+BattleEventType launch_event(ProjectileKind kind) {
+    switch (kind) {
+        case ProjectileKind::core_charge:
+            return BattleEventType::core_shot;
+        case ProjectileKind::cannon:
+            return BattleEventType::shot;
+        case ProjectileKind::ricochet:
+            return BattleEventType::ricochet;
+        case ProjectileKind::homing:
+            return BattleEventType::homing;
+        case ProjectileKind::mine:
+            return BattleEventType::mine;
+    }
+    return BattleEventType::shot;
+}
+
+// An enemy id of a record, or -1 when it cannot name an enemy.
+int32_t enemy_id_of(int64_t id) {
+    return id > 0 && id <= INT32_MAX ? static_cast<int32_t>(id) : -1;
+}
+
+struct Contact {
+    double key;  // squared distance from the segment's start to the closest point
+    int index;
+    int32_t id;
+};
+
+}  // namespace
+
+int BattleSimulation::_live_projectile_count() const {
+    return static_cast<int>(projectiles.size()) - _spent_projectiles;
+}
+
+void BattleSimulation::_compact_projectiles() {
+    if (_spent_projectiles == 0) return;
+    size_t kept = 0;
+    for (size_t i = 0; i < projectiles.size(); ++i) {
+        if (_projectile_spent[i]) continue;
+        if (kept != i) projectiles[kept] = projectiles[i];
+        ++kept;
+    }
+    while (projectiles.size() > kept) projectiles.pop_back();
+    _projectile_spent.fill(false);
+    _spent_projectiles = 0;
+}
+
+void BattleSimulation::_refresh_enemy_grid() {
+    const EnemyGrid::Stamp now = {enemies.size(), kills, _next_enemy_id};
+    if (!(now == _enemy_grid.stamp())) _enemy_grid.build(enemies, arena, now);
+}
+
+Projectile* BattleSimulation::_launch(ProjectileKind kind, int module, Vec2 position, Vec2 velocity,
+                                      int64_t target_id, double damage, int64_t rank,
+                                      bool secondary, const BattleEvent* extra) {
+    if (_live_projectile_count() >= MAX_PROJECTILES) return nullptr;
+    if (projectiles.full()) _compact_projectiles();
+
+    int64_t pierce = 0;
+    int64_t ricochet = 0;
+    if (module < 0) {
+        pierce = core_pierce_level;
+        ricochet = core_ricochet_level;
+    } else if (WeaponCatalog::is_weapon(module)) {
+        pierce = pierce_levels[static_cast<size_t>(module)];
+        ricochet = ricochet_levels[static_cast<size_t>(module)];
+    }
+    pierce = std::max<int64_t>(0, pierce);
+    ricochet = std::max<int64_t>(0, ricochet);
+    const bool ball = kind == ProjectileKind::ricochet;
+
+    Projectile p;
+    p.id = _next_projectile_id;
+    p.kind = kind;
+    p.module = module;
+    p.position = position;
+    p.previous = position;
+    p.velocity = velocity;
+    p.target_id = target_id;
+    p.ttl = launch_ttl(kind, rank);
+    p.damage = damage * (1.0 + 0.03 * static_cast<double>(std::max<int64_t>(0, pierce - 5)));
+    p.radius = body_radius(kind);
+    p.bounces = std::min<int64_t>(8, (ball ? rank + 1 : 0) + ricochet);
+    p.timer = kind == ProjectileKind::mine ? MINE_ARMING : 0.0;
+    p.rank = rank;
+    p.pierces = 1 + std::min<int64_t>(5, pierce);
+    p.bounce_power = 1.0 + 0.05 * static_cast<double>(ricochet);
+    if (ball) p.bounce_power += 0.05 * static_cast<double>(std::max<int64_t>(0, rank - 7));
+    p.secondary = secondary;
+    p.explosion_radius =
+        kind == ProjectileKind::homing ? 32.0 + 3.0 * static_cast<double>(rank) : 0.0;
+
+    // Echo charges left by a sonic wave strengthen the next cannon shells.
+    if (kind == ProjectileKind::cannon && !secondary && _combo_cannon_charges > 0 &&
+        _combo_active(ECHO_CANNON)) {
+        --_combo_cannon_charges;
+        p.damage *= 1.25;
+        p.pierces = std::min<int64_t>(6, p.pierces + 1);
+    }
+
+    ++_next_projectile_id;
+    projectiles.push_back(p);
+
+    const Vec2 to = kind == ProjectileKind::mine
+                        ? position
+                        : add(position, scale(unit_or(velocity, Vec2{}), 30.0));
+    BattleEvent e = BattleEvent::make(launch_event(kind), position, to, module, damage);
+    if (extra != nullptr) e.merge_extras(*extra);
+    e.with(EventKey::projectile_id, p.id);
+    _emit(e);
+    return &projectiles.back();
+}
+
+// One update of every projectile, from the last to the first. Spent bodies stay
+// in place, marked, until the update ends; bodies launched meanwhile wait for
+// the next step.
+void BattleSimulation::_update_projectiles(double dt) {
+    const int count = static_cast<int>(projectiles.size());
+    if (count == 0) return;
+    _enemy_grid.build(enemies, arena, {enemies.size(), kills, _next_enemy_id});
+    int bursts = 0;
+    const double most_turn = std::min(std::numbers::pi, ROCKET_TURN_RATE * dt);
+    const Vec2 turn = from_angle(most_turn);
+    const auto spend = [this](int i) {
+        _projectile_spent[static_cast<size_t>(i)] = true;
+        ++_spent_projectiles;
+    };
+
+    for (int i = count - 1; i >= 0; --i) {
+        Projectile& p = projectiles[static_cast<size_t>(i)];
+        p.ttl -= dt;
+        p.timer -= dt;
+        p.previous = p.position;
+        if (p.ttl <= 0.0) {
+            spend(i);
+            continue;
+        }
+
+        if (p.kind == ProjectileKind::mine) {
+            if (bursts < MAX_MINE_BURSTS &&
+                (p.chain_triggered || (p.timer <= 0.0 && _enemy_near_mine(p.position)))) {
+                ++bursts;
+                _trigger_mine_chain(p);
+                _explode(p.position, 40.0 + 10.0 * static_cast<double>(p.rank), p.damage,
+                         static_cast<int>(p.module));
+                _combo_overload_net(p);
+                _combo_shrapnel_garden(p);
+                spend(i);
+            }
+            continue;
+        }
+
+        if (p.kind == ProjectileKind::homing) _steer_rocket(p, turn);
+        p.position = add(p.position, scale(p.velocity, dt));
+
+        const bool ball = p.kind == ProjectileKind::ricochet;
+        if (ball || p.bounces > 0) {
+            if (_bounce_off_walls(p)) {
+                --p.bounces;
+                p.damage *= p.bounce_power;
+                p.hit_ids.clear();
+                if (ball) {
+                    _split_ricochet(p);
+                    _combo_razor_return(p);
+                }
+                if (p.bounces < 0) {
+                    spend(i);
+                    continue;
+                }
+            }
+        } else if (p.position.x < arena.x - ESCAPE_MARGIN ||
+                   p.position.x > arena.x + arena.w + ESCAPE_MARGIN ||
+                   p.position.y < arena.y - ESCAPE_MARGIN ||
+                   p.position.y > arena.y + arena.h + ESCAPE_MARGIN) {
+            spend(i);
+            continue;
+        }
+
+        _take_contacts(p);
+        if (!ball && p.pierces <= 0) spend(i);
+    }
+    _compact_projectiles();
+}
+
+bool BattleSimulation::_enemy_near_mine(Vec2 point) {
+    _refresh_enemy_grid();
+    constexpr double R = MINE_TRIGGER_RADIUS;
+    bool found = false;
+    _enemy_grid.visit_box(point.x - R, point.y - R, point.x + R, point.y + R,
+                          [&](const EnemyGrid::Entry& e) {
+                              const Vec2 d = sub(Vec2{e.x, e.y}, point);
+                              if (dot(d, d) < R * R) found = true;
+                          });
+    return found;
+}
+
+// Turns a rocket toward its target by at most turn = (cos a, sin a), a the
+// largest turn of this update, the smaller way round; its speed becomes exact.
+void BattleSimulation::_steer_rocket(Projectile& p, Vec2 turn) {
+    int target = enemies.index_of(enemy_id_of(p.target_id));
+    if (target < 0) {
+        target = _nearest_to(p.position, ROCKET_SEEK_RADIUS, {});
+        if (target < 0) return;  // flies on unchanged
+        p.target_id = enemies.enemy_ids[static_cast<size_t>(target)];
+    }
+    const Vec2 heading = unit_or(p.velocity, Vec2{1.0, 0.0});
+    const Vec2 wanted = unit_or(
+        sub(widen(enemies.enemy_positions[static_cast<size_t>(target)]), p.position), heading);
+    Vec2 next = wanted;
+    if (dot(heading, wanted) < turn.x) {
+        // Beyond the largest turn: turn by exactly that much. Straight behind
+        // counts as to the left.
+        const double side = cross(heading, wanted) >= 0.0 ? 1.0 : -1.0;
+        next = {heading.x * turn.x - heading.y * turn.y * side,
+                heading.x * turn.y * side + heading.y * turn.x};
+    }
+    p.velocity = scale(next, ROCKET_SPEED);
+}
+
+// Reflects a body that has entered the band along a wall; true when it did.
+bool BattleSimulation::_bounce_off_walls(Projectile& p) const {
+    bool bounced = false;
+    const double left = arena.x + WALL_BAND;
+    const double right = arena.x + arena.w - WALL_BAND;
+    const double top = arena.y + WALL_BAND;
+    const double bottom = arena.y + arena.h - WALL_BAND;
+    if (p.position.x < left || p.position.x > right) {
+        p.velocity.x = -p.velocity.x;
+        p.position.x = std::clamp(p.position.x, left, std::max(left, right));
+        bounced = true;
+    }
+    if (p.position.y < top || p.position.y > bottom) {
+        p.velocity.y = -p.velocity.y;
+        p.position.y = std::clamp(p.position.y, top, std::max(top, bottom));
+        bounced = true;
+    }
+    return bounced;
+}
+
+// Every enemy the segment swept in this update touches, nearest along the path
+// first (ties in table order), each struck while pierces last.
+void BattleSimulation::_take_contacts(Projectile& p) {
+    _refresh_enemy_grid();
+    const Vec2 a = p.previous;
+    const Vec2 b = p.position;
+    const double pad = std::max(0.0, p.radius) + std::max(0.0, _enemy_grid.max_radius());
+    const Vec2 d = sub(b, a);
+    const double dd = dot(d, d);
+    const double inverse = dd > 0.0 ? 1.0 / dd : 0.0;
+    std::array<Contact, MAX_ENEMIES> contacts;
+    int n = 0;
+    _enemy_grid.visit_box(
+        std::min(a.x, b.x) - pad, std::min(a.y, b.y) - pad, std::max(a.x, b.x) + pad,
+        std::max(a.y, b.y) + pad, [&](const EnemyGrid::Entry& e) {
+            const double reach = e.radius + p.radius;
+            const Vec2 c = {e.x, e.y};
+            // The closest point of the segment to the centre.
+            const double t = std::clamp(dot(sub(c, a), d) * inverse, 0.0, 1.0);
+            const Vec2 along = scale(d, t);
+            const Vec2 off = sub(add(a, along), c);
+            if (!(reach >= 0.0) || dot(off, off) > reach * reach) return;
+            if (p.hit_ids.contains(e.id)) return;
+            contacts[static_cast<size_t>(n++)] = {dot(along, along), e.index, e.id};
+        });
+    if (n == 0) return;
+    std::sort(contacts.begin(), contacts.begin() + n, [](const Contact& x, const Contact& y) {
+        return x.key < y.key || (x.key == y.key && x.index < y.index);
+    });
+
+    const bool ball = p.kind == ProjectileKind::ricochet;
+    const bool rocket = p.kind == ProjectileKind::homing;
+    for (int c = 0; c < n; ++c) {
+        const int32_t id = contacts[static_cast<size_t>(c)].id;
+        const int index = enemies.index_of(id);
+        if (index < 0) continue;  // an earlier contact's blast took it
+        if (!p.hit_ids.push_back(id)) {
+            // Only enemies still alive can be struck twice; forget the fallen.
+            p.hit_ids.retain([this](int32_t held) { return enemies.contains_id(held); });
+            p.hit_ids.push_back(id);
+        }
+        double hit = p.damage;
+        if (rocket && _combo_mark_time > 0.0 && id == _combo_mark_id &&
+            _combo_active(GUIDED_PRISM)) {
+            hit *= 1.3;
+        }
+        const Vec2 centre = widen(enemies.enemy_positions[static_cast<size_t>(index)]);
+        _damage_enemy(index, hit, static_cast<int>(p.module));
+        if (rocket && !p.payload_done) _homing_payload(p, centre, id);
+        if (p.kind == ProjectileKind::cannon && !p.secondary) _combo_prism_shards(p, centre);
+        if (rocket) _combo_ion_hunt(p, centre, id);
+        if (!ball) {
+            --p.pierces;
+            if (p.pierces <= 0) break;
+        }
+    }
+}
+
+void BattleSimulation::_split_ricochet(Projectile& parent) {
+    const int s = advanced_level("ricochet:split");
+    if (s <= 0 || parent.generation >= 1 || parent.split_done) return;
+    parent.split_done = true;
+    for (int side : {-1, 1}) {
+        if (_live_projectile_count() >= MAX_PROJECTILES) break;
+        Projectile* ball = _launch(ProjectileKind::ricochet, WeaponCatalog::RICOCHET,
+                                   parent.position, rotated(parent.velocity, side * SPLIT_TURN), -1,
+                                   parent.damage * (0.25 + 0.025 * s), 1, true);
+        if (ball == nullptr) break;
+        ball->generation = 1;
+        ball->split_done = true;
+        ball->ttl = SECONDARY_TTL;
+        ball->bounces = 1;
+    }
+}
+
+void BattleSimulation::_homing_payload(Projectile& parent, Vec2 point, int64_t victim) {
+    parent.payload_done = true;
+    _explode(point, parent.explosion_radius, parent.damage * 0.35, WeaponCatalog::HOMING);
+    const int d = advanced_level("homing:daughters");
+    if (d <= 0 || parent.generation >= 1) return;
+
+    const int daughters = std::min(3, 1 + d / 4);
+    std::array<int32_t, 4> excluded = {enemy_id_of(victim), 0, 0, 0};
+    size_t held = 1;
+    for (int k = 0; k < daughters; ++k) {
+        if (_live_projectile_count() >= MAX_PROJECTILES) break;
+        const int target = _nearest_to(point, DAUGHTER_SEEK_RADIUS,
+                                       std::span<const int32_t>(excluded.data(), held));
+        if (target < 0) break;
+        const int32_t id = enemies.enemy_ids[static_cast<size_t>(target)];
+        excluded[held++] = id;
+        const Vec2 to = sub(widen(enemies.enemy_positions[static_cast<size_t>(target)]), point);
+        const Vec2 heading = unit_or(to, unit_or(parent.velocity, Vec2{1.0, 0.0}));
+        Projectile* rocket =
+            _launch(ProjectileKind::homing, WeaponCatalog::HOMING, point,
+                    scale(heading, ROCKET_SPEED), id, parent.damage * (0.25 + 0.015 * d), 1, true);
+        if (rocket == nullptr) break;
+        rocket->generation = 1;
+        rocket->ttl = SECONDARY_TTL;
+        rocket->explosion_radius = DAUGHTER_BLAST_RADIUS;
+        rocket->pierces = 1;
+    }
+}
+
+void BattleSimulation::_trigger_mine_chain(const Projectile& parent) {
+    const int c = advanced_level("mines:chain");
+    if (c <= 0) return;
+    const double reach = (40.0 + 10.0 * static_cast<double>(parent.rank)) * (1.0 + 0.1 * c);
+    const int most = std::min(8, c + 1);
+    int marked = 0;
+    for (size_t j = 0; j < projectiles.size() && marked < most; ++j) {
+        Projectile& q = projectiles[j];
+        if (&q == &parent || _projectile_spent[j]) continue;
+        if (q.kind != ProjectileKind::mine || q.chain_triggered) continue;
+        if (distance(q.position, parent.position) > reach) continue;
+        q.chain_triggered = true;
+        ++marked;
+    }
+}
+
+}  // namespace zivolo

@@ -1,0 +1,529 @@
+// Weapon modules: aiming, the per-beat volleys, focus beams, the shield and
+// healing, and the values the views read every frame.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "core/battle/battle_simulation.hpp"
+#include "core/battle/plane_math.hpp"
+#include "core/catalog/combo_catalog.hpp"
+
+namespace zivolo {
+
+namespace {
+
+using namespace plane;
+
+constexpr double PI = std::numbers::pi;
+constexpr double DEGREE = PI / 180.0;
+
+constexpr int recipe(std::string_view id) {
+    for (size_t i = 0; i < ComboCatalog::IDS.size(); ++i) {
+        if (ComboCatalog::IDS[i] == id) return static_cast<int>(i);
+    }
+    return -1;
+}
+constexpr int GUIDED_PRISM = recipe("guided_prism");
+
+// Shots of one volley fly parallel, this far apart.
+constexpr double LANE_SPACING = 9.0;
+constexpr double CANNON_SPEED = 430.0;
+constexpr double RICOCHET_SPEED = 300.0;
+constexpr double ROCKET_SPEED = 235.0;
+// Aiming prefers the front cone; within it, nearness to the forward axis
+// outweighs distance.
+constexpr double AIM_DISTANCE_WEIGHT = 0.12;
+constexpr double BLADE_REACH = 11.0;  // px beyond an enemy's body
+constexpr int BLADE_SAMPLES = 6;      // segments per blade over the last beat
+constexpr int MAX_BLADES = 10;
+constexpr double SONIC_WAVE_SECONDS = 0.25;
+constexpr double BOSS_KNOCKBACK_SHARE = 0.3;
+constexpr double BOSS_STUN_SHARE = 0.35;
+constexpr double LASER_AXIS_EPSILON = 0.00001;
+constexpr double LASER_CORNER_EPSILON = 0.0001;
+constexpr double LASER_RESTART = 0.001;  // px past the wall where a reflected segment starts
+constexpr double SIDE_RAY_WIDTH = 0.45;
+
+int32_t enemy_id_of(int64_t id) {
+    return id > 0 && id <= INT32_MAX ? static_cast<int32_t>(id) : -1;
+}
+
+// 1 + min(3, ceil(a / 3)): one lane, then one more for every three levels.
+int lanes_for(int a) {
+    return 1 + std::min(3, (std::max(0, a) + 2) / 3);
+}
+
+}  // namespace
+
+// ---- Derived values ---------------------------------------------------------
+
+double BattleSimulation::field_radius() const {
+    if (!is_equipped(WeaponCatalog::FIELD)) return 0.0;
+    return 72.0 + 6.0 * module_levels[WeaponCatalog::FIELD];
+}
+
+double BattleSimulation::shield_arc() const {
+    if (!is_equipped(WeaponCatalog::SHIELD)) return 0.0;
+    return std::min(2.0 * PI, module_levels[WeaponCatalog::SHIELD] * PI / 2.0);
+}
+
+double BattleSimulation::shield_capacity() const {
+    const int l = module_levels[WeaponCatalog::SHIELD];
+    return 24.0 * _damage_factor(WeaponCatalog::SHIELD) * (1.0 + 0.1 * std::max(0, l - 4));
+}
+
+double BattleSimulation::shield_recovery() const {
+    // Research of the shield speeds it up; damage cards do not.
+    const int l = module_levels[WeaponCatalog::SHIELD];
+    return 3.5 * _weapon_multipliers[WeaponCatalog::SHIELD + 1] * (1.0 + 0.1 * std::max(0, l - 4));
+}
+
+int BattleSimulation::module_target_index(int module) const {
+    if (!is_equipped(module)) return -1;
+    const Vec2 origin = module_position(module);
+    const Vec2 forward = from_angle(module_forward_angle(module));
+    int nearest = -1;
+    double nearest_distance = std::numeric_limits<double>::infinity();
+    int front = -1;
+    double front_score = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < enemies.size(); ++i) {
+        const Vec2 c = widen(enemies.enemy_positions[static_cast<size_t>(i)]);
+        // The core, not the weapon, bounds the reach.
+        if (distance(c, center) > MODULE_TARGET_RANGE) continue;
+        const Vec2 offset = sub(c, origin);
+        const double d = length(offset);
+        if (d < nearest_distance) {
+            nearest = i;
+            nearest_distance = d;
+        }
+        const double angle = angle_between(forward, offset);
+        const double score = angle + d / MODULE_TARGET_RANGE * AIM_DISTANCE_WEIGHT;
+        if (angle <= MODULE_FRONT_HALF_ANGLE && score < front_score) {
+            front = i;
+            front_score = score;
+        }
+    }
+    return front >= 0 ? front : nearest;
+}
+
+int BattleSimulation::parallel_projectile_count(int module) const {
+    return lanes_for(advanced_level(module < 0 ? "core:projectiles" : "cannon:projectiles"));
+}
+
+int BattleSimulation::healing_beat_stride() const {
+    // 4 beats, one fewer for every three levels of the rate card.
+    return 5 - lanes_for(advanced_level("healing:rate"));
+}
+
+SonicProperties BattleSimulation::sonic_properties() const {
+    const int l = module_levels[WeaponCatalog::SONIC];
+    SonicProperties p;
+    p.radius = std::min(380.0, 110.0 + 15.0 * l + 12.0 * advanced_level("sonic:range"));
+    p.half_angle =
+        std::min(85.0, 35.0 + 5.0 * std::min(l, 4) + 3.0 * advanced_level("sonic:width")) * DEGREE;
+    p.knockback = 14.0 + 5.0 * l + 8.0 * advanced_level("sonic:knockback");
+    return p;
+}
+
+BladeState BattleSimulation::blade_state(double time) const {
+    // The blades turn with the rhythm clock, not with the ring.
+    const double clock = std::isfinite(time) && time >= 0.0 ? time : rhythm_time();
+    const int l = module_levels[WeaponCatalog::BLADES];
+    BladeState s;
+    s.count = std::min(MAX_BLADES, 2 + advanced_level("blades:count") + std::max(0, l - 1) / 3);
+    s.radius =
+        BLADE_RADIUS + 2.0 * std::max(0, l - 1) +
+        3.0 * advanced_level("blades:orbit") * std::sin(2.0 * PI * clock / (4.0 * BEAT_INTERVAL));
+    s.spin = 2.0 + 0.35 * advanced_level("blades:spin");
+    s.angle = clock * s.spin;
+    return s;
+}
+
+double BattleSimulation::_volley_damage(int module) const {
+    const size_t m = static_cast<size_t>(module);
+    const int l = module_levels[m];
+    double d = WeaponCatalog::DAMAGE[m] * _damage_factor(module);
+    if (module == WeaponCatalog::CANNON) {
+        d *=
+            (1.0 + 0.04 * advanced_level("cannon:projectiles")) * (1.0 + 0.04 * std::max(0, l - 1));
+    } else if (module == WeaponCatalog::HOMING) {
+        d *= 1.0 + 0.08 * std::max(0, l - 4);
+    }
+    return d;
+}
+
+// ---- Shield, healing and focus beams ----------------------------------------
+
+// Deals the blows the shield queued back at their attackers.
+void BattleSimulation::_flush_reflections() {
+    if (_reflected_hits.empty()) return;
+    const FixedVector<ReflectedHit, MAX_ENEMIES> queue = _reflected_hits;
+    _reflected_hits.clear();
+    const Vec2 from = module_position(WeaponCatalog::SHIELD);  // the core when out of the ring
+    for (const ReflectedHit& hit : queue) {
+        const int index = enemies.index_of(enemy_id_of(hit.id));
+        if (index < 0) continue;  // the attacker fell in the meantime
+        const Vec2 to = widen(enemies.enemy_positions[static_cast<size_t>(index)]);
+        _emit(BattleEventType::reflect, from, to, WeaponCatalog::SHIELD, hit.damage);
+        _damage_enemy(index, hit.damage, WeaponCatalog::SHIELD);
+    }
+}
+
+double BattleSimulation::_heal_core(double amount) {
+    const double restored =
+        std::min(std::max(0.0, amount) * HEALING_SCALE, std::max(0.0, max_health - health));
+    health += restored;
+    return restored;
+}
+
+// Moves and ages the focus beams. A beam stays on its point after its weapon
+// has left the ring.
+void BattleSimulation::_update_focus(double dt) {
+    const bool held = is_equipped(WeaponCatalog::FOCUS);
+    const Vec2 from = module_position(WeaponCatalog::FOCUS);
+    for (size_t i = focus_beams.size(); i-- > 0;) {
+        FocusBeam& beam = focus_beams[i];
+        if (held) beam.from = from;
+        beam.ttl -= dt;
+        beam.timer -= dt;
+        if (beam.ttl <= 0.0) focus_beams.erase(i);
+    }
+}
+
+void BattleSimulation::_tick_focus_beams() {
+    for (size_t i = 0; i < focus_beams.size(); ++i) {
+        const FocusBeam beam = focus_beams[i];
+        _area_damage(beam.to, beam.radius, beam.damage, WeaponCatalog::FOCUS);
+        _combo_storm_lens(beam);
+    }
+}
+
+// ---- Volleys ----------------------------------------------------------------
+
+// One volley of weapon module; the step calls it on the weapon's beats.
+void BattleSimulation::_fire_module(int module) {
+    if (!WeaponCatalog::is_weapon(module)) return;
+    _module_cooldowns[static_cast<size_t>(module)] =
+        static_cast<float>(_attack_profile(module).first);
+    switch (module) {
+        case WeaponCatalog::CANNON:
+        case WeaponCatalog::RICOCHET:
+        case WeaponCatalog::HOMING:
+            _fire_projectile_volley(module);
+            break;
+        case WeaponCatalog::LASER:
+            _fire_laser();
+            break;
+        case WeaponCatalog::LIGHTNING:
+            _fire_lightning();
+            break;
+        case WeaponCatalog::BLADES:
+            _fire_blades(_volley_damage(module));
+            break;
+        case WeaponCatalog::FIELD:
+            _fire_field();
+            break;
+        case WeaponCatalog::FOCUS:
+            _fire_focus();
+            break;
+        case WeaponCatalog::HEALING:
+            _fire_healing();
+            break;
+        case WeaponCatalog::SONIC:
+            _fire_sonic();
+            break;
+        case WeaponCatalog::MINES:
+            _fire_mines();
+            break;
+        default:
+            break;  // the shield never fires
+    }
+}
+
+void BattleSimulation::_fire_projectile_volley(int module) {
+    int target = -1;
+    if (module == WeaponCatalog::HOMING && _combo_mark_time > 0.0 && _combo_active(GUIDED_PRISM)) {
+        target = enemies.index_of(enemy_id_of(_combo_mark_id));
+    }
+    if (target < 0) target = module_target_index(module);
+    if (target < 0) return;
+
+    const int l = module_levels[static_cast<size_t>(module)];
+    int count = 1;
+    ProjectileKind kind = ProjectileKind::ricochet;
+    double speed = RICOCHET_SPEED;
+    if (module == WeaponCatalog::CANNON) {
+        const int base = l <= 2 ? 1 : (l == 3 ? 2 : 3);
+        count = std::min(6, base + parallel_projectile_count(WeaponCatalog::CANNON) - 1);
+        kind = ProjectileKind::cannon;
+        speed = CANNON_SPEED;
+    } else if (module == WeaponCatalog::HOMING) {
+        count = std::min(5, 1 + l / 2);
+        kind = ProjectileKind::homing;
+        speed = ROCKET_SPEED;
+    }
+
+    const Vec2 origin = module_position(module);
+    const size_t t = static_cast<size_t>(target);
+    const int64_t target_id = enemies.enemy_ids[t];
+    // An enemy on the weapon itself gives no direction; the shots then leave
+    // along the weapon's forward direction.
+    const Vec2 direction = unit_or(sub(widen(enemies.enemy_positions[t]), origin),
+                                   from_angle(module_forward_angle(module)));
+    const Vec2 across = perp(direction);
+    const double damage = _volley_damage(module);
+    for (int k = 0; k < count; ++k) {
+        const double offset = (k - (count - 1) / 2.0) * LANE_SPACING;
+        _launch(kind, module, add(origin, scale(across, offset)), scale(direction, speed),
+                target_id, damage, l);
+    }
+}
+
+void BattleSimulation::_fire_laser() {
+    const int target = module_target_index(WeaponCatalog::LASER);
+    if (target < 0) return;
+    _combo_mark_laser_target(target);
+
+    const Vec2 origin = module_position(WeaponCatalog::LASER);
+    const Vec2 direction =
+        unit_or(sub(widen(enemies.enemy_positions[static_cast<size_t>(target)]), origin),
+                from_angle(module_forward_angle(WeaponCatalog::LASER)));
+    const double damage = _volley_damage(WeaponCatalog::LASER);
+    const int l = module_levels[WeaponCatalog::LASER];
+    _fire_laser_ray(origin, direction, damage, l, false);
+
+    const int n = advanced_level("laser:fan");
+    if (n <= 0) return;
+    for (int side : {-1, 1}) {
+        _fire_laser_ray(origin, rotated(direction, side * (0.16 + 0.01 * n)),
+                        damage * (0.12 + 0.015 * n), l, true);
+    }
+}
+
+// One ray: straight segments that reflect off the arena walls until its length
+// or its segments run out. It passes through every enemy on its way.
+void BattleSimulation::_fire_laser_ray(Vec2 origin, Vec2 direction, double damage, int64_t rank,
+                                       bool fan) {
+    const int reflections = std::max(0, advanced_level("laser:reflection"));
+    double remaining = 470.0 + 20.0 * reflections;
+    const int segments = 1 + std::min(3, reflections);
+    const double half_width =
+        (5.0 + 3.0 * static_cast<double>(rank)) * (fan ? SIDE_RAY_WIDTH : 1.0);
+    constexpr double INF = std::numeric_limits<double>::infinity();
+
+    Vec2 o = origin;
+    Vec2 d = direction;
+    for (int s = 0; s < segments; ++s) {
+        const double tx = std::fabs(d.x) < LASER_AXIS_EPSILON
+                              ? INF
+                              : ((d.x > 0.0 ? arena.x + arena.w : arena.x) - o.x) / d.x;
+        const double ty = std::fabs(d.y) < LASER_AXIS_EPSILON
+                              ? INF
+                              : ((d.y > 0.0 ? arena.y + arena.h : arena.y) - o.y) / d.y;
+        const double length = std::min(remaining, std::max(0.0, std::min(tx, ty)));
+        const Vec2 end = add(o, scale(d, length));
+        _emit(BattleEvent::make(BattleEventType::laser, o, end, WeaponCatalog::LASER,
+                                static_cast<double>(rank))
+                  .with(EventKey::fan, fan)
+                  .with(EventKey::reflected, s > 0)
+                  .with(EventKey::half_width, half_width));
+        for (int i = enemies.size() - 1; i >= 0; --i) {
+            const size_t k = static_cast<size_t>(i);
+            const double reach = enemies.enemy_radii[k] + half_width;
+            if (reach < 0.0) continue;
+            const Vec2 c = widen(enemies.enemy_positions[k]);
+            if (segment_distance_squared(o, end, c) <= reach * reach) {
+                _damage_enemy(i, damage, WeaponCatalog::LASER);
+            }
+        }
+        remaining -= length;
+        if (remaining <= 0.0) break;
+        // In a corner both components turn.
+        if (tx <= ty + LASER_CORNER_EPSILON) d.x = -d.x;
+        if (ty <= tx + LASER_CORNER_EPSILON) d.y = -d.y;
+        o = add(end, scale(d, LASER_RESTART));
+    }
+}
+
+void BattleSimulation::_fire_lightning() {
+    const int target = module_target_index(WeaponCatalog::LIGHTNING);
+    if (target < 0) return;
+    const int l =
+        std::clamp(static_cast<int>(module_levels[WeaponCatalog::LIGHTNING]), 0, MAX_MODULE_LEVEL);
+    const double damage = _volley_damage(WeaponCatalog::LIGHTNING);
+    const double jump_radius = 110.0 + 15.0 * l;
+
+    std::array<int32_t, MAX_MODULE_LEVEL + 1> struck{};
+    size_t held = 0;
+    Vec2 previous = module_position(WeaponCatalog::LIGHTNING);
+    for (int j = 0; j <= l; ++j) {
+        const int index = j == 0 ? target
+                                 : _nearest_to(previous, jump_radius,
+                                               std::span<const int32_t>(struck.data(), held));
+        if (index < 0) break;
+        const size_t k = static_cast<size_t>(index);
+        struck[held++] = enemies.enemy_ids[k];
+        // The chain goes on from where the enemy stood, even when the jump kills it.
+        const Vec2 centre = widen(enemies.enemy_positions[k]);
+        _emit(BattleEventType::chain, previous, centre, WeaponCatalog::LIGHTNING,
+              static_cast<double>(j));
+        _try_paralysis(index);
+        _damage_enemy(index, damage, WeaponCatalog::LIGHTNING);
+        previous = centre;
+    }
+}
+
+void BattleSimulation::_try_paralysis(int index) {
+    const int r = advanced_level("lightning:paralysis");
+    if (r <= 0 || index < 0 || index >= enemies.size()) return;
+    const double roll = _rng.randf();
+    if (roll >= std::min(0.65, 0.06 * r)) return;
+    const size_t k = static_cast<size_t>(index);
+    double duration = 0.15 + 0.04 * r;
+    if (_is_boss(enemies.enemy_kinds[k])) duration *= BOSS_STUN_SHARE;
+    enemies.enemy_stun[k] = std::max(enemies.enemy_stun[k], static_cast<float>(duration));
+    const Vec2 at = widen(enemies.enemy_positions[k]);
+    _emit(BattleEvent::make(BattleEventType::stun, at, at, WeaponCatalog::LIGHTNING, duration)
+              .with(EventKey::duration, duration)
+              .with(EventKey::enemy_id, static_cast<int64_t>(enemies.enemy_ids[k])));
+}
+
+// The blades strike every enemy that their paths over the last beat touched.
+void BattleSimulation::_fire_blades(double damage) {
+    const double now = rhythm_time();
+    const BladeState current = blade_state(now);
+    const int n = static_cast<int>(std::clamp<int64_t>(current.count, 1, MAX_BLADES));
+
+    struct Segment {
+        Vec2 a, b;
+    };
+    std::array<Segment, BLADE_SAMPLES * MAX_BLADES> path;
+    int segments = 0;
+    double inner = std::numeric_limits<double>::infinity();
+    double outer = 0.0;
+    for (int k = 0; k < BLADE_SAMPLES; ++k) {
+        const BladeState s0 =
+            blade_state(std::max(0.0, now - BEAT_INTERVAL + k * BEAT_INTERVAL / BLADE_SAMPLES));
+        const BladeState s1 = blade_state(
+            std::max(0.0, now - BEAT_INTERVAL + (k + 1) * BEAT_INTERVAL / BLADE_SAMPLES));
+        for (int i = 0; i < n; ++i) {
+            const double spacing = i * 2.0 * PI / n;
+            Segment seg;
+            seg.a = add(center, scale(from_angle(s0.angle + spacing), s0.radius));
+            seg.b = add(center, scale(from_angle(s1.angle + spacing), s1.radius));
+            inner = std::min(inner, std::sqrt(segment_distance_squared(seg.a, seg.b, center)));
+            outer = std::max({outer, distance(seg.a, center), distance(seg.b, center)});
+            path[static_cast<size_t>(segments++)] = seg;
+        }
+    }
+
+    const double hit = damage * (1.0 + 0.03 * advanced_level("blades:spin") +
+                                 0.02 * advanced_level("blades:count"));
+    for (int i = enemies.size() - 1; i >= 0; --i) {
+        const size_t k = static_cast<size_t>(i);
+        const double reach = enemies.enemy_radii[k] + BLADE_REACH;
+        if (reach < 0.0) continue;
+        const Vec2 c = widen(enemies.enemy_positions[k]);
+        // Only the ring the blades swept can be touched; the slack keeps this
+        // quick test from ever refusing an enemy the exact one would take.
+        const double from_core = distance(c, center);
+        if (from_core > outer + reach + 1e-6 || from_core < inner - reach - 1e-6) continue;
+        for (int s = 0; s < segments; ++s) {
+            const Segment& seg = path[static_cast<size_t>(s)];
+            if (segment_distance_squared(seg.a, seg.b, c) <= reach * reach) {
+                _damage_enemy(i, hit, WeaponCatalog::BLADES);
+                break;
+            }
+        }
+    }
+    _emit(BattleEvent::make(BattleEventType::blade, center, center, WeaponCatalog::BLADES,
+                            current.radius)
+              .with(EventKey::radius, current.radius)
+              .with(EventKey::count, static_cast<int64_t>(n)));
+}
+
+void BattleSimulation::_fire_field() {
+    const double radius = field_radius();
+    _area_damage(center, radius, _volley_damage(WeaponCatalog::FIELD), WeaponCatalog::FIELD);
+    _emit(BattleEvent::make(BattleEventType::field, center, center, WeaponCatalog::FIELD, radius)
+              .with(EventKey::radius, radius)
+              .with(EventKey::tier, static_cast<int64_t>(module_levels[WeaponCatalog::FIELD])));
+}
+
+void BattleSimulation::_fire_healing() {
+    // Damage cards and research of the healing weapon raise its healing too.
+    const int l = module_levels[WeaponCatalog::HEALING];
+    double amount = (6.0 + 2.0 * l) * _damage_factor(WeaponCatalog::HEALING) *
+                    (1.0 + 0.03 * advanced_level("healing:rate"));
+    amount += _combo_bulwark_bonus();
+    const double restored = _heal_core(amount);
+    _emit(BattleEventType::heal, module_position(WeaponCatalog::HEALING), center,
+          WeaponCatalog::HEALING, restored);
+    _combo_medical_orbit(amount);
+}
+
+// A cone in front of the weapon, whatever it aims at: pushes enemies away, then
+// strikes them.
+void BattleSimulation::_fire_sonic() {
+    const SonicProperties p = sonic_properties();
+    const Vec2 origin = module_position(WeaponCatalog::SONIC);
+    const double facing = module_forward_angle(WeaponCatalog::SONIC);
+    const Vec2 forward = from_angle(facing);
+    const double damage = _volley_damage(WeaponCatalog::SONIC);
+    for (int i = enemies.size() - 1; i >= 0; --i) {
+        const size_t k = static_cast<size_t>(i);
+        const Vec2 c = widen(enemies.enemy_positions[k]);
+        const Vec2 offset = sub(c, origin);
+        if (length(offset) > p.radius || angle_between(forward, offset) > p.half_angle) continue;
+        const double push =
+            p.knockback * (_is_boss(enemies.enemy_kinds[k]) ? BOSS_KNOCKBACK_SHARE : 1.0);
+        // An enemy right on the weapon is pushed along the cone's axis.
+        const Vec2 moved = add(c, scale(unit_or(offset, forward), push));
+        enemies.enemy_positions[k] = {static_cast<float>(moved.x), static_cast<float>(moved.y)};
+        _damage_enemy(i, damage, WeaponCatalog::SONIC);
+    }
+    _emit(BattleEvent::make(BattleEventType::sonic, origin, add(origin, scale(forward, p.radius)),
+                            WeaponCatalog::SONIC, p.radius)
+              .with(EventKey::radius, p.radius)
+              .with(EventKey::angle, facing)
+              .with(EventKey::half_angle, p.half_angle)
+              .with(EventKey::duration, SONIC_WAVE_SECONDS));
+    _combo_resonance();
+    _combo_echo_cannon();
+}
+
+// A mine is laid in front of the weapon whether or not an enemy is near.
+void BattleSimulation::_fire_mines() {
+    const int l = module_levels[WeaponCatalog::MINES];
+    const Vec2 forward = from_angle(module_forward_angle(WeaponCatalog::MINES));
+    const Vec2 at = add(center, scale(forward, 130.0 + 5.0 * l));
+    _launch(ProjectileKind::mine, WeaponCatalog::MINES, at, Vec2{}, -1,
+            _volley_damage(WeaponCatalog::MINES), l);
+}
+
+void BattleSimulation::_fire_focus() {
+    const int target = module_target_index(WeaponCatalog::FOCUS);
+    if (target < 0 || focus_beams.size() >= static_cast<size_t>(MAX_FOCUS_BEAMS)) return;
+    const int l = std::max(1, static_cast<int>(module_levels[WeaponCatalog::FOCUS]));
+    const size_t t = static_cast<size_t>(target);
+    FocusBeam beam;
+    beam.from = module_position(WeaponCatalog::FOCUS);
+    beam.to = widen(enemies.enemy_positions[t]);
+    beam.duration = (FOCUS_DURATION_BEATS[static_cast<size_t>(std::min(l, 4) - 1)] +
+                     0.25 * std::max(0, l - 4)) *
+                    BEAT_INTERVAL;
+    beam.ttl = beam.duration;
+    beam.timer = 0.0;
+    beam.damage = _volley_damage(WeaponCatalog::FOCUS);
+    beam.module = WeaponCatalog::FOCUS;
+    beam.target_id = enemies.enemy_ids[t];
+    beam.radius = 12.0 + 3.0 * l;
+    focus_beams.push_back(beam);
+    _emit(BattleEvent::make(BattleEventType::focus, beam.from, beam.to, WeaponCatalog::FOCUS,
+                            beam.duration)
+              .with(EventKey::duration, beam.duration));
+}
+
+}  // namespace zivolo

@@ -1,0 +1,15 @@
+#include "core/catalog/enemy_roster.hpp"
+
+#include "core/catalog/campaign_catalog.hpp"
+
+namespace zivolo {
+
+bool EnemyRoster::is_boss(EnemyKind kind) {
+    return CampaignCatalog::is_boss(kind);
+}
+
+bool EnemyRoster::is_ranged(EnemyKind kind) {
+    return kind == SHOOTER || kind == ARTILLERY || kind == TWIN_GUNNER || kind == SNIPER;
+}
+
+}  // namespace zivolo

@@ -1,0 +1,509 @@
+// The hangar shell and its home tab on a headless host: the numbers, the
+// texts of each battle choice, the signals from real presses, swipes and
+// keys, the tabs and the back stack, the wallet targets and a screenshot of
+// the home tab at two phone sizes.
+
+#include "view/screens/hangar.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/profile/progression.hpp"
+#include "platform/sdl/headless_driver.hpp"
+#include "platform/sdl/label.hpp"
+#include "platform/sdl/panel.hpp"
+#include "view/kit/neon_button.hpp"
+#include "view/kit/support/kit_tree_app.hpp"
+#include "view/screens/neon_arena.hpp"
+
+namespace zivolo {
+namespace {
+
+using testing::KitTreeApp;
+using testing::UiAudioListener;
+
+struct HangarApp : KitTreeApp {
+    Hangar* hangar = nullptr;
+    void input_before(InputEvent& event) override {
+        if (hangar) hangar->input_before(event);
+    }
+};
+
+Vec2 centre(const Control& c) {
+    const Rect2 r = c.global_rect();
+    return {r.x + r.w * 0.5, r.y + r.h * 0.5};
+}
+
+class HangarTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(driver.ok());
+        app.tree.set_canvas(driver.host().canvas());
+        app.tree.set_size(driver.host().interface_size());
+        hangar = app.tree.root().add_child(std::make_unique<Hangar>());
+        app.hangar = hangar;
+        hangar->setup(&profile);
+        hangar->launch_requested.connect([this](BattleSelection s) { launches.push_back(s); });
+        hangar->selection_changed.connect([this](BattleSelection s) { changes.push_back(s); });
+        hangar->continue_requested.connect([this] { ++continues; });
+        hangar->reset_requested.connect([this] { ++resets; });
+        driver.step();
+    }
+
+    // Presses and keys reach the hangar without drawing a frame, which keeps
+    // the headless run fast; only the per-frame pass needs step().
+    void click(const Control& c) {
+        const Vec2 p = centre(c);
+        driver.mouse_press(p);
+        driver.pump();
+        driver.mouse_release(p);
+        driver.pump();
+    }
+    void drag(Vec2 from, Vec2 to) {
+        driver.mouse_press(from);
+        driver.pump();
+        driver.mouse_move(to, mouse_mask(MOUSE_LEFT));
+        driver.pump();
+        driver.mouse_release(to);
+        driver.pump();
+    }
+    // Every normal stage up to `stages` won with `stars`.
+    void win_normal(int stages, int stars = 3) {
+        for (int i = 0; i < stages; ++i)
+            profile.campaign_stars_normal[static_cast<size_t>(i)] = stars;
+        hangar->refresh();
+    }
+
+    Progression profile;
+    HangarApp app;
+    HeadlessDriver driver{app, 360, 640};
+    UiAudioListener audio;
+    Hangar* hangar = nullptr;
+    std::vector<BattleSelection> launches;
+    std::vector<BattleSelection> changes;
+    int continues = 0;
+    int resets = 0;
+};
+
+TEST(HangarNumbers, NumberBands) {
+    struct Case {
+        int64_t value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0"},
+        {9999, "9999"},
+        {10000, "10.0к"},
+        {12345, "12.3к"},
+        {100000, "100к"},
+        {999999, "999к"},
+        {1000000, "1.0м"},
+        {2500000, "2.5м"},
+        {1000000000, "1.0млд"},
+        {1000000000000, "1.0т"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Hangar::number(c.value), c.text) << c.value;
+}
+
+TEST(HangarNumbers, CostAndDuration) {
+    struct CostCase {
+        const char* name;
+        ResourceAmounts cost;
+        const char* text;
+    };
+    const CostCase costs[] = {
+        {"nothing", {0, 0, 0}, "Бесплатно"},
+        {"details and a core", {120, 1, 0}, "120 дет. · 1 яд."},
+        {"all three, sparks first", {40, 2, 15000}, "15.0к искр · 40 дет. · 2 яд."},
+        {"negatives count as nothing", {-5, 0, -1}, "Бесплатно"},
+    };
+    for (const CostCase& c : costs) EXPECT_EQ(Hangar::cost_text(c.cost), c.text) << c.name;
+
+    struct DurationCase {
+        double seconds;
+        const char* text;
+    };
+    const DurationCase durations[] = {
+        {-5.0, "0:00"},  {0.0, "0:00"},     {59.4, "0:59"},         {59.5, "1:00"},
+        {150.0, "2:30"}, {3600.0, "60:00"}, {std::nan(""), "0:00"},
+    };
+    for (const DurationCase& c : durations) {
+        EXPECT_EQ(Hangar::duration_text(c.seconds), c.text) << c.seconds;
+    }
+}
+
+TEST(HangarUnbuilt, StoresValuesAndHasNoTargets) {
+    Hangar hangar;
+    EXPECT_TRUE(hangar.wallet_targets().empty());
+    hangar.set_selection("campaign", 15, true);
+    EXPECT_EQ(hangar.selection(), (BattleSelection{"campaign", 10, true}));
+    EXPECT_FALSE(hangar.close_top_panel());
+}
+
+TEST_F(HangarTest, HomeTextsFollowTheSelection) {
+    struct Case {
+        const char* name;
+        const char* mode;
+        int stage;
+        bool hard;
+        const char* title;
+        const char* subtitle;
+        bool hard_line;
+        const char* reward_title;
+        const char* reward_text;  // null: the stage's own reward
+        const char* start;
+    };
+    const Case cases[] = {
+        {"endless", "endless", 4, false, "БЕСКОНЕЧНАЯ ОБОРОНА",
+         "Новая сборка · Без ограничения волн", false, "РЕСУРСЫ И РЕКОРД", "Искры · Детали · Ядра",
+         "В БОЙ  ›"},
+        {"first stage", "campaign", 1, false, "СЕКТОР 01 · СТРАЖ",
+         "Обычный · 2:30 · Сложность 7.0/10", false, "НАГРАДА ЗА 3 ЗВЕЗДЫ  ·  УСЛОВИЯ ›", nullptr,
+         "В БОЙ  ›"},
+        {"locked stage", "campaign", 2, false, "СЕКТОР 02 · МАТКА",
+         "Обычный · 2:30 · Сложность 8.0/10", false, "ЭТАП ЗАКРЫТ", "Заверши предыдущий этап",
+         "ЭТАП ЗАКРЫТ"},
+        {"hard campaign closed", "campaign", 10, true, "СЕКТОР 10 · ДИРИЖЁР",
+         "Сложный · 2:30 · Сложность 10.0/10", true, "ЭТАП ЗАКРЫТ", "Пройди обычный этап 10",
+         "ЭТАП ЗАКРЫТ"},
+    };
+    for (const Case& c : cases) {
+        hangar->set_selection(c.mode, c.stage, c.hard);
+        driver.pump();
+        EXPECT_EQ(hangar->stage_title->text(), c.title) << c.name;
+        EXPECT_EQ(hangar->stage_subtitle->text(), c.subtitle) << c.name;
+        EXPECT_EQ(hangar->hard_line->is_visible(), c.hard_line) << c.name;
+        EXPECT_EQ(hangar->reward_title->text(), c.reward_title) << c.name;
+        const auto info = profile.campaign_info(c.stage, c.hard);
+        ASSERT_TRUE(info) << c.name;
+        const std::string reward = c.reward_text ? c.reward_text : Hangar::cost_text(info->rewards);
+        EXPECT_EQ(hangar->reward_text->text(), reward) << c.name;
+        EXPECT_EQ(hangar->start_button->text(), c.start) << c.name;
+        const bool locked = std::string(c.start) == "ЭТАП ЗАКРЫТ";
+        EXPECT_EQ(hangar->start_button->is_disabled(), locked) << c.name;
+        const bool endless = std::string(c.mode) == "endless";
+        EXPECT_EQ(hangar->stage_list_button->is_visible(), !endless) << c.name;
+        EXPECT_EQ(hangar->next_stage_button->is_visible(), !endless) << c.name;
+        EXPECT_EQ(hangar->endless_line->is_visible(), endless) << c.name;
+        EXPECT_EQ(hangar->mode_buttons[0]->selected, !endless && !c.hard) << c.name;
+        EXPECT_EQ(hangar->mode_buttons[1]->selected, c.hard) << c.name;
+        EXPECT_EQ(hangar->mode_buttons[2]->selected, endless) << c.name;
+    }
+    EXPECT_TRUE(changes.empty()) << "set_selection emits nothing";
+    EXPECT_EQ(hangar->stage_list_button->text(), "СПИСОК ЭТАПОВ  ·  10 / 10");
+    EXPECT_FALSE(hangar->reward_text->text().empty());
+    EXPECT_NE(Hangar::cost_text(profile.campaign_info(1)->rewards), "Бесплатно");
+}
+
+TEST_F(HangarTest, SetSelectionNormalisesItsValues) {
+    hangar->set_selection("whatever", 15, true);
+    EXPECT_EQ(hangar->selection(), (BattleSelection{"campaign", 10, true}));
+    hangar->set_selection("endless", 3, true);
+    EXPECT_EQ(hangar->selection(), (BattleSelection{"endless", 3, false}));
+    // The last campaign was hard, so "СЛОЖНАЯ" keeps the stage.
+    click(*hangar->mode_buttons[1]);
+    EXPECT_EQ(hangar->selection(), (BattleSelection{"campaign", 3, true}));
+    hangar->set_selection("campaign", 0);
+    EXPECT_EQ(hangar->selection(), (BattleSelection{"campaign", 1, false}));
+}
+
+TEST_F(HangarTest, ContinueAndLaunchComeFromTheirButtons) {
+    EXPECT_FALSE(hangar->continue_button->is_visible());
+    hangar->show_continue(true);
+    driver.pump();
+    ASSERT_TRUE(hangar->continue_button->is_visible_in_tree());
+    click(*hangar->continue_button);
+    EXPECT_EQ(continues, 1);
+
+    click(*hangar->start_button);
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0], (BattleSelection{"campaign", 1, false}));
+
+    hangar->set_selection("campaign", 2);
+    driver.pump();
+    click(*hangar->start_button);
+    EXPECT_EQ(launches.size(), 1u) << "a locked stage cannot be launched";
+
+    click(*hangar->reset_button);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(app.game_presses, 0) << "the hangar takes every press";
+}
+
+TEST_F(HangarTest, ModeButtonsMoveTheStageByDifficulty) {
+    // Hard still closed: "СЛОЖНАЯ" goes to stage 1, locked, and still says so.
+    click(*hangar->mode_buttons[1]);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes.back(), (BattleSelection{"campaign", 1, true}));
+    EXPECT_EQ(hangar->reward_text->text(), "Пройди обычный этап 10");
+    EXPECT_EQ(hangar->start_button->text(), "ЭТАП ЗАКРЫТ");
+
+    // Back to normal: the first unlocked stage without stars.
+    profile.campaign_stars_normal[0] = 3;
+    profile.campaign_stars_normal[1] = 2;
+    click(*hangar->mode_buttons[0]);
+    EXPECT_EQ(changes.back(), (BattleSelection{"campaign", 3, false}));
+
+    // Endless and back keeps the stage.
+    click(*hangar->mode_buttons[2]);
+    EXPECT_EQ(changes.back(), (BattleSelection{"endless", 3, false}));
+    click(*hangar->mode_buttons[0]);
+    EXPECT_EQ(changes.back(), (BattleSelection{"campaign", 3, false}));
+    EXPECT_EQ(changes.size(), 4u);
+
+    // Every unlocked stage won: the last unlocked one.
+    profile.campaign_stars_normal[2] = 1;
+    click(*hangar->mode_buttons[1]);
+    click(*hangar->mode_buttons[0]);
+    EXPECT_EQ(changes.back(), (BattleSelection{"campaign", 4, false}));
+    win_normal(10, 1);
+    click(*hangar->mode_buttons[1]);
+    click(*hangar->mode_buttons[0]);
+    EXPECT_EQ(changes.back(), (BattleSelection{"campaign", 10, false}));
+}
+
+TEST_F(HangarTest, SwipesStepTheStage) {
+    const Vec2 p = centre(*hangar->stage_title);
+    struct Case {
+        const char* name;
+        Vec2 travel;
+        int stage_after;
+    };
+    const Case cases[] = {
+        {"left, 32 px up: next", {-42, -32}, 2}, {"left, 33 px up: too steep", {-42, -33}, 2},
+        {"right: previous", {60, 0}, 1},         {"right at stage 1: nothing", {60, 0}, 1},
+        {"30 px: too short", {-30, 0}, 1},
+    };
+    int clicks = 0;
+    for (const Case& c : cases) {
+        const size_t before = changes.size();
+        const int stage_before = hangar->selected_stage;
+        drag(p, {p.x + c.travel.x, p.y + c.travel.y});
+        EXPECT_EQ(hangar->selected_stage, c.stage_after) << c.name;
+        const bool changed = c.stage_after != stage_before;
+        EXPECT_EQ(changes.size(), before + (changed ? 1u : 0u)) << c.name;
+        clicks += changed ? 1 : 0;
+        EXPECT_EQ(audio.count(UiAudio::PLAY_UI_FEEDBACK), clicks) << c.name;
+        EXPECT_FALSE(hangar->stage_gesture_running()) << c.name;
+    }
+
+    // A touch swipe on the reward panel; a second finger meanwhile lands nowhere.
+    const Vec2 r = centre(*hangar->reward_panel);
+    driver.touch_press(7, r);
+    driver.pump();
+    driver.touch_press(8, centre(*hangar->start_button));
+    driver.touch_release(8, centre(*hangar->start_button));
+    driver.touch_release(7, {r.x - 80, r.y});
+    driver.pump();
+    EXPECT_EQ(hangar->selected_stage, 2);
+    EXPECT_TRUE(launches.empty());
+
+    // Hiding the hangar ends the gesture: the release afterwards steps nothing.
+    driver.mouse_press(p);
+    driver.pump();
+    ASSERT_TRUE(hangar->stage_gesture_running());
+    hangar->hide();
+    EXPECT_FALSE(hangar->stage_gesture_running());
+    hangar->show();
+    driver.mouse_release({p.x - 80, p.y});
+    driver.pump();
+    EXPECT_EQ(hangar->selected_stage, 2);
+
+    // Endless: swipes do nothing.
+    hangar->set_selection("endless", 2);
+    driver.pump();
+    const size_t before = changes.size();
+    drag(p, {p.x - 80, p.y});
+    EXPECT_EQ(changes.size(), before);
+    EXPECT_EQ(hangar->selected_stage, 2);
+}
+
+TEST_F(HangarTest, ArrowKeysAndButtonsStepTheStage) {
+    driver.key_press(KeyCode::Left);
+    driver.pump();
+    EXPECT_TRUE(changes.empty()) << "stage 1 has no previous";
+    EXPECT_EQ(audio.count(UiAudio::PLAY_UI_FEEDBACK), 0);
+
+    driver.key_press(KeyCode::Right);
+    driver.pump();
+    EXPECT_EQ(hangar->selected_stage, 2);
+    EXPECT_EQ(audio.count(UiAudio::PLAY_UI_FEEDBACK), 1);
+    EXPECT_EQ(hangar->start_button->text(), "ЭТАП ЗАКРЫТ");
+
+    EXPECT_TRUE(hangar->previous_stage_button->is_visible());
+    EXPECT_FALSE(hangar->next_stage_button->is_disabled()) << "locked stages can be browsed";
+    click(*hangar->next_stage_button);
+    EXPECT_EQ(hangar->selected_stage, 3);
+    hangar->set_selection("campaign", 10);
+    driver.pump();
+    EXPECT_TRUE(hangar->next_stage_button->is_disabled());
+
+    hangar->select_tab(1);
+    driver.pump();
+    const size_t before = changes.size();
+    driver.key_press(KeyCode::Left);
+    driver.pump();
+    EXPECT_EQ(changes.size(), before) << "keys step the stage only on the home tab";
+}
+
+TEST_F(HangarTest, TabsAndTheBackStack) {
+    click(*hangar->tab_buttons[1]);
+    EXPECT_EQ(hangar->current_tab, 1);
+    EXPECT_TRUE(hangar->tab_buttons[1]->selected);
+    EXPECT_FALSE(hangar->tab_buttons[0]->selected);
+    EXPECT_FALSE(hangar->home->is_visible());
+    EXPECT_FALSE(hangar->preview->is_visible_in_tree());
+    EXPECT_EQ(hangar->title_label->text(), "АРСЕНАЛ");
+    EXPECT_EQ(hangar->subtitle_label->text(), "ИССЛЕДУЙ. СОБИРАЙ. УСИЛИВАЙ.");
+    EXPECT_FALSE(hangar->back_button->is_visible());
+
+    hangar->select_weapon(40);
+    driver.pump();
+    EXPECT_EQ(hangar->selected_index, 12);
+    EXPECT_TRUE(hangar->back_button->is_visible_in_tree());
+    click(*hangar->back_button);
+    EXPECT_EQ(hangar->selected_index, -1);
+
+    hangar->select_weapon(3);
+    EXPECT_TRUE(hangar->close_top_panel());
+    EXPECT_EQ(hangar->selected_index, -1);
+    EXPECT_EQ(hangar->current_tab, 1);
+    EXPECT_TRUE(hangar->close_top_panel());
+    EXPECT_EQ(hangar->current_tab, 0);
+    EXPECT_TRUE(hangar->home->is_visible());
+    EXPECT_EQ(hangar->title_label->text(), "REZEZA");
+    EXPECT_FALSE(hangar->close_top_panel());
+
+    hangar->select_tab(7);
+    EXPECT_EQ(hangar->current_tab, 2);
+    EXPECT_EQ(hangar->subtitle_label->text(), "ПОСТОЯННОЕ РАЗВИТИЕ");
+    EXPECT_TRUE(hangar->close_top_panel());
+    EXPECT_EQ(hangar->current_tab, 0);
+}
+
+TEST_F(HangarTest, AffordabilityBadgesFollowTheWallet) {
+    EXPECT_FALSE(hangar->tab_buttons[1]->affordable);
+    EXPECT_FALSE(hangar->tab_buttons[2]->affordable);
+    profile.sparks = Progression::MAX_AMOUNT;
+    profile.details = Progression::MAX_AMOUNT;
+    profile.cores = Progression::MAX_AMOUNT;
+    driver.step();  // the per-frame pass sees the new wallet
+    EXPECT_TRUE(hangar->tab_buttons[1]->affordable);
+    EXPECT_TRUE(hangar->tab_buttons[2]->affordable);
+    hangar->setup(nullptr);
+    EXPECT_FALSE(hangar->tab_buttons[1]->affordable);
+    EXPECT_EQ(hangar->wallet_amounts[0]->text(), "0");
+}
+
+TEST_F(HangarTest, WalletShowsAmountsAndTargetsTheCards) {
+    profile.sparks = 12345;
+    profile.details = 999999;
+    profile.cores = 7;
+    hangar->refresh();
+    driver.step();
+    EXPECT_EQ(hangar->wallet_amounts[0]->text(), "12.3к");
+    EXPECT_EQ(hangar->wallet_amounts[1]->text(), "999к");
+    EXPECT_EQ(hangar->wallet_amounts[2]->text(), "7");
+
+    const WalletTargets targets = hangar->wallet_targets();
+    const char* keys[] = {"sparks", "details", "cores"};
+    for (size_t i = 0; i < 3; ++i) {
+        const auto point = targets.of(keys[i]);
+        ASSERT_TRUE(point) << keys[i];
+        const Vec2 c = centre(*hangar->wallet_cards[i]);
+        EXPECT_DOUBLE_EQ(point->x, c.x) << keys[i];
+        EXPECT_DOUBLE_EQ(point->y, c.y + 8.0) << keys[i];
+    }
+    EXPECT_LT(targets.sparks->x, targets.details->x);
+    EXPECT_LT(targets.details->x, targets.cores->x);
+
+    hangar->set_wallet_animating(true);
+    EXPECT_FLOAT_EQ(hangar->wallet_amounts[1]->opacity(), 0.0f);
+    hangar->set_wallet_animating(false);
+    EXPECT_FLOAT_EQ(hangar->wallet_amounts[1]->opacity(), 1.0f);
+}
+
+TEST_F(HangarTest, UnchangedBuildLeavesThePreviewTurning) {
+    TowerBuild build;
+    build.module_levels[0] = 2;
+    build.module_slots[0] = 0;
+    build.ring_angle = 1.25;
+    hangar->setup_build(build);
+    EXPECT_DOUBLE_EQ(hangar->preview->angle, 1.25);
+    hangar->preview->angle = 2.0;  // as if it had turned
+    hangar->setup_build(build);
+    EXPECT_DOUBLE_EQ(hangar->preview->angle, 2.0);
+    build.ring_angle = 0.5;
+    hangar->setup_build(build);
+    EXPECT_DOUBLE_EQ(hangar->preview->angle, 0.5);
+}
+
+// The home tab's visible controls stay inside the window and apart.
+void expect_no_overlap(const Hangar& hangar, const char* name) {
+    std::vector<const Control*> parts;
+    for (size_t i = 0; i < hangar.home->child_count(); ++i) {
+        const Control* c = hangar.home->child(i);
+        if (!c->is_visible()) continue;
+        if (c == hangar.reward_title || c == hangar.reward_text) continue;  // inside the panel
+        parts.push_back(c);
+    }
+    const Rect2 home = hangar.home->rect();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const Rect2 a = parts[i]->rect();
+        EXPECT_GE(a.y, -0.01) << name << " child " << i;
+        EXPECT_LE(a.y + a.h, home.h + 0.01) << name << " child " << i;
+        for (size_t j = i + 1; j < parts.size(); ++j) {
+            const Rect2 b = parts[j]->rect();
+            const bool apart = a.x + a.w <= b.x + 0.01 || b.x + b.w <= a.x + 0.01 ||
+                               a.y + a.h <= b.y + 0.01 || b.y + b.h <= a.y + 0.01;
+            EXPECT_TRUE(apart) << name << ": children " << i << " and " << j << " overlap";
+        }
+    }
+    EXPECT_LE(home.y + home.h, hangar.tab_buttons[0]->rect().y) << name;
+    EXPECT_GE(hangar.preview->rect().h, 70.0) << name;
+}
+
+TEST(HangarScreenshot, HomeTabFitsAtPhoneSizes) {
+    struct Size {
+        int w, h;
+        const char* file;
+    };
+    const Size sizes[] = {{360, 640, "hangar_home_360x640.png"},
+                          {540, 960, "hangar_home_540x960.png"}};
+    for (const Size& size : sizes) {
+        Progression profile;
+        profile.sparks = 123456;
+        profile.details = 4321;
+        profile.cores = 17;
+        for (auto& stars : profile.campaign_stars_normal) stars = 3;
+        HangarApp app;
+        HeadlessDriver driver(app, size.w, size.h);
+        ASSERT_TRUE(driver.ok());
+        app.tree.set_canvas(driver.host().canvas());
+        app.tree.set_size(driver.host().interface_size());
+        Hangar* hangar = app.tree.root().add_child(std::make_unique<Hangar>());
+        hangar->setup(&profile);
+        hangar->set_selection("campaign", 10, true);
+        hangar->show_continue(true);
+        driver.step(0.3);  // past the fade-in
+        driver.step();
+        expect_no_overlap(*hangar, size.file);
+        for (const Label* label :
+             {hangar->stage_title, hangar->stage_subtitle, hangar->hard_line}) {
+            EXPECT_LE(app.tree.text_width(label->text(), label->font_size()), label->size().x + 0.5)
+                << size.file << ": " << label->text();
+        }
+        EXPECT_TRUE(driver.save_png(std::string(ZIVOLO_BINARY_DIR) + "/" + size.file));
+
+        hangar->set_selection("endless", 1);
+        driver.step(0.3);
+        driver.step();
+        expect_no_overlap(*hangar, size.file);
+        const std::string endless = std::string("endless_") + size.file;
+        EXPECT_TRUE(driver.save_png(std::string(ZIVOLO_BINARY_DIR) + "/" + endless));
+    }
+}
+
+}  // namespace
+}  // namespace zivolo
