@@ -260,6 +260,7 @@ TEST(MainDrafts, LosingFocusDuringAFlightEndsItsArrivals) {
     // Outside test mode, where the focus counts.
     MainRig rig({"--"});
     Main& m = *rig.main;
+    A::launch_endless(m);
     rig.run_to_resume();
     rig.frame(0.1);
     ASSERT_FALSE(m.paused);

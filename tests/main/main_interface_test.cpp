@@ -168,9 +168,14 @@ TEST(MainHud, CoreHealthTurnsRedBelowThirtyPercent) {
         m.sim.max_health = c.max_health;
         A::update_hud(m);
         EXPECT_EQ(A::core_health(m)->text(), c.text);
-        const Color tint = A::core_health(m)->modulate();
-        const Color red = Color::from_hex(Main::LOW_HEALTH_TINT);
-        EXPECT_EQ(tint.r == red.r && tint.g == red.g && tint.b == red.b, c.tinted);
+        // The text itself turns red; a tint over the cyan would read grey.
+        const Color shown = A::core_health(m)->color();
+        const Color expected = Color::from_hex(c.tinted ? Main::LOW_HEALTH_TINT : Main::CYAN);
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(A::core_health(m)->modulate(), (Color{1, 1, 1, 1}));
+        if (c.tinted) {
+            EXPECT_GT(shown.r, 2.0f * shown.g) << "reads as red";
+        }
     }
 }
 

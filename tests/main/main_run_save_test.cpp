@@ -69,6 +69,8 @@ RunRecord minimal_record(const BattleSimulation& battle) {
 // the ring turned, so its record holds more than a fresh start.
 void play_a_little(MainRig& rig) {
     Main& m = *rig.main;
+    // A normal start waits in the hangar.
+    if (m.modal_kind == "hangar") Access::launch_endless(m);
     m.sim.module_levels[0] = 3;
     ASSERT_TRUE(m.sim.equip_module(0, 2));
     rig.run_to_resume();
@@ -260,7 +262,8 @@ TEST(MainRunSave, AFileThatCannotBeReadLeavesAFreshRun) {
         EXPECT_DOUBLE_EQ(m.sim.elapsed, 0.0) << "a fresh battle";
         EXPECT_NE(m.run_id, old_id) << "a fresh run";
         EXPECT_FALSE(m.music.muted()) << "a fresh run's music plays";
-        EXPECT_TRUE(m.resume_pending) << "the fresh battle starts on the next beat";
+        EXPECT_EQ(m.modal_kind, "hangar") << "a fresh run starts in the hangar";
+        EXPECT_TRUE(m.paused);
         EXPECT_DOUBLE_EQ(m.notice_opacity(), 0.0) << "a run that cannot be read starts quietly";
         if (bytes) {
             EXPECT_EQ(read_file(run_file(rig)), *bytes) << "nothing is written at start-up";
@@ -490,6 +493,8 @@ TEST(MainRunSave, TestModeWritesNothingAndReadsNothing) {
     play_a_little(rig);
     ASSERT_TRUE(Access::save_run(*rig.main));
     const Bytes saved = read_file(run_file(rig));
+    // The run file and the profile its launch banked into.
+    const int files = rig.data.entry_count();
 
     restart(rig, TEST_START);
     Main& m = *rig.main;
@@ -499,7 +504,7 @@ TEST(MainRunSave, TestModeWritesNothingAndReadsNothing) {
     m.on_focus_lost();
     m.on_close_requested();
     EXPECT_EQ(read_file(run_file(rig)), saved);
-    EXPECT_EQ(rig.data.entry_count(), 1);
+    EXPECT_EQ(rig.data.entry_count(), files);
 }
 
 TEST(MainRunSave, AFailedWriteKeepsTheOldFileAndTellsThePlayer) {
@@ -521,6 +526,7 @@ TEST(MainRunSave, AFailedWriteKeepsTheOldFileAndTellsThePlayer) {
     Main& m = *rig.main;
     play_a_little(rig);
     ASSERT_TRUE(Access::save_run(m));
+    const int files = rig.data.entry_count();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes old_file = read_file(run_file(rig));
@@ -539,7 +545,7 @@ TEST(MainRunSave, AFailedWriteKeepsTheOldFileAndTellsThePlayer) {
             EXPECT_EQ(m.notice_text(), SAVE_FAILED);
             EXPECT_DOUBLE_EQ(m.toast_remaining, 4.0);
         }
-        EXPECT_EQ(rig.data.entry_count(), 1) << "no temporary file is left behind";
+        EXPECT_EQ(rig.data.entry_count(), files) << "no temporary file is left behind";
     }
 
     // A lifecycle save that fails tells the player the same way.
