@@ -453,6 +453,8 @@ private:
 
     // ---- Run flow: launch, new run, defeat, wave retry (main_run_flow.cpp) ---------
     void _launch(const std::string& mode, int stage, bool hard);
+    // "Кампания · этап 03 · ХАРД" or the endless one, for the battle just launched.
+    void _notify_launch();
     void _select_battle(const std::string& mode, int stage, bool hard);
     void _initialize_run();
     // The core fell and the stage was not won in the same moment.

@@ -120,7 +120,12 @@ void Main::_finish_onboarding() {
     }
     // The battle of the launch resumes on the next beat, or its draft opens.
     _close_utility();
-    if (_battle_lost()) _show_progression();
+    if (_battle_lost()) {
+        _show_progression();
+        return;
+    }
+    // The launch's notice, held back while the rules were on screen.
+    _notify_launch();
 }
 
 }  // namespace zivolo

@@ -23,12 +23,6 @@ namespace {
 constexpr double LAUNCH_REFUSED_SECONDS = 4.0;
 constexpr double WAVE_RETRY_NOTICE_SECONDS = 4.0;
 
-std::string campaign_launch_notice(int stage, bool hard) {
-    char text[96];
-    std::snprintf(text, sizeof text, "Кампания · этап %02d%s", stage, hard ? " · ХАРД" : "");
-    return text;
-}
-
 }  // namespace
 
 // ---- Launch ----------------------------------------------------------------------------
@@ -63,15 +57,23 @@ void Main::_launch(const std::string& mode, int stage, bool hard) {
     _update_hud();
 
     if (!profile.onboarding_seen && !test_mode) {
+        // The notice waits for the rules, which it would cover.
         _show_onboarding();
-    } else {
-        _request_resume();
+        return;
     }
-    if (saved) {
-        notify(
-            campaign ? campaign_launch_notice(stage, hard) : "Бесконечная оборона · новая сборка",
-            NOTICE_SECONDS);
+    _request_resume();
+    if (saved) _notify_launch();
+}
+
+void Main::_notify_launch() {
+    if (!sim.is_campaign()) {
+        notify("Бесконечная оборона · новая сборка", NOTICE_SECONDS);
+        return;
     }
+    char text[96];
+    std::snprintf(text, sizeof text, "Кампания · этап %02lld%s",
+                  static_cast<long long>(sim.campaign_stage), sim.campaign_hard ? " · ХАРД" : "");
+    notify(text, NOTICE_SECONDS);
 }
 
 void Main::_select_battle(const std::string& mode, int stage, bool hard) {

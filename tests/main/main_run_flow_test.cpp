@@ -231,11 +231,13 @@ TEST(MainRunFlow, TheFirstLaunchShowsTheRulesOnce) {
     }
     ASSERT_EQ(m.menu_buttons.size(), 1u);
     EXPECT_EQ(m.menu_buttons[0]->text(), "ПОНЯТНО");
+    EXPECT_DOUBLE_EQ(m.notice_opacity(), 0.0) << "no notice over the rules";
 
     // The back button reads the rules as well.
     m.on_back();
     EXPECT_EQ(m.modal_kind, "");
     EXPECT_TRUE(m.resume_pending) << "the launched battle starts on the next beat";
+    EXPECT_EQ(m.notice_text(), "Кампания · этап 01") << "the launch's notice comes now";
     EXPECT_TRUE(m.profile.onboarding_seen);
     EXPECT_TRUE(SavedFiles(rig.data.path()).profile()->onboarding_seen);
 
