@@ -18,6 +18,9 @@ constexpr double FINISH_NOTICE_SECONDS = 4.0;
 
 bool Main::_finish_campaign() {
     if (!sim.campaign_complete) return false;
+    // The stage was cleared before the core fell: the battle is won and not
+    // also lost, so it is saved as a battle that loads again.
+    sim.game_over = false;
     paused = true;
     resume_pending = false;
     accumulator = 0.0;

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/battle/support/battle_waves_access.hpp"
 #include "support/main_access.hpp"
 #include "support/main_rig.hpp"
 #include "support/saved_files.hpp"
@@ -18,6 +21,7 @@ namespace zivolo {
 namespace {
 
 using Access = MainTestAccess;
+using Waves = BattleWavesTestAccess;
 
 const std::vector<std::string> NORMAL_START = {};
 
@@ -33,6 +37,17 @@ void lose_running(MainRig& rig) {
     rig.run_to_resume();
     for (int i = 0; i < 30; ++i) rig.frame(1.0 / 60.0);
     lose(rig);
+}
+
+// The stage cleared as the battle itself would leave it.
+void win_outright(BattleSimulation& b, int stars) {
+    Waves::clear_enemies(b);
+    Waves::wave_spawn_index(b) = static_cast<int64_t>(Waves::wave_queue(b).size());
+    b.wave_kills = b.wave_total;
+    b.campaign_boss_spawned = true;
+    b.campaign_boss_defeated = true;
+    b.campaign_complete = true;
+    b.campaign_reward_stars = stars;
 }
 
 // Every normal stage won once, so the hard ones open.
@@ -149,6 +164,81 @@ TEST(MainRunFlow, AStageWonInTheStepTheCoreFellStaysWon) {
     for (int i = 0; i < 10; ++i) rig.frame(1.0 / 60.0);
     EXPECT_EQ(m.modal_kind, "hangar") << "no defeat screen after the result";
     EXPECT_FALSE(Access::hangar(m)->has_continue);
+}
+
+// The game closed and opened again on the same data folder.
+void restart(MainRig& rig) {
+    rig.main->on_close_requested();
+    rig.main.reset();
+    MainOptions options;
+    options.headless = true;
+    rig.main = std::make_unique<Main>(rig.clock, rig.mixer, rig.data.path(),
+                                      CommandLine(NORMAL_START), options);
+    rig.main->start({540.0, 960.0});
+}
+
+TEST(MainRunFlow, ARestoredRunOpensTheHangarThatLeadsBackToIt) {
+    struct Case {
+        const char* name;
+        std::function<void(MainRig&)> leave;
+        const char* kind_after;
+        bool shown;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"a battle under way", [](MainRig&) {}, "hangar", true, "ПРОДОЛЖИТЬ БОЙ"},
+        {"a lost battle whose defeat was seen",
+         [](MainRig& r) {
+             lose(r);
+             Access::close_defeat(*r.main);
+         },
+         "hangar", true, "ПОВТОРИТЬ ВОЛНУ 1"},
+        {"a lost battle whose defeat was not seen",
+         [](MainRig& r) {
+             r.main->sim.health = 0.0;
+             r.main->sim.game_over = true;
+         },
+         "defeat", false, ""},
+        {"a won stage whose result was not seen",
+         [](MainRig& r) {
+             win_outright(r.main->sim, 2);
+             r.frame(1.0 / 60.0);
+         },
+         "campaign_result", false, ""},
+        // Cleared in the step the core fell: it is saved won, and loads so.
+        {"a stage won as the core fell",
+         [](MainRig& r) {
+             win_outright(r.main->sim, 1);
+             r.main->sim.health = 0.0;
+             r.main->sim.game_over = true;
+             r.frame(1.0 / 60.0);
+         },
+         "campaign_result", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainRig rig(NORMAL_START);
+        rig.main->profile.onboarding_seen = true;
+        Access::launch(*rig.main, "campaign", 1);
+        rig.run_to_resume();
+        for (int i = 0; i < 30; ++i) rig.frame(1.0 / 30.0);
+        c.leave(rig);
+        const Dict battle = rig.main->sim.snapshot();
+        restart(rig);
+        Main& m = *rig.main;
+        EXPECT_EQ(m.modal_kind, c.kind_after);
+        EXPECT_TRUE(m.paused) << "never straight into battle";
+        EXPECT_FALSE(m.resume_pending);
+        EXPECT_EQ(Access::hangar(m)->has_continue, c.shown);
+        EXPECT_FALSE(m.sim.campaign_complete && m.sim.game_over) << "won, not also lost";
+        if (!c.shown) continue;
+        EXPECT_EQ(Access::hangar(m)->continue_button->text(), c.caption);
+        EXPECT_EQ(m.sim.snapshot(), battle);
+        Access::hangar(m)->continue_requested.emit();
+        EXPECT_EQ(m.modal_kind, "");
+        EXPECT_TRUE(m.resume_pending);
+        EXPECT_FALSE(m.sim.game_over);
+    }
 }
 
 // ---- Launch ----------------------------------------------------------------------------------
