@@ -229,7 +229,7 @@ std::string Main::_profile_path() const {
 bool Main::_save_profile() {
     if (test_mode) return true;
     const std::string path = _profile_path();
-    return !path.empty() && profile.save(path);
+    return !path.empty() && _unreadable.may_write(path, _clocks.unix_time()) && profile.save(path);
 }
 
 }  // namespace zivolo
