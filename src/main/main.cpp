@@ -41,7 +41,8 @@ void Main::start(Vec2 window_size) {
     test_mode = _command_line.has(TEST_MODE_ARGUMENT);
     // The close request is ours: the host never quits by itself, and
     // on_close_requested banks and saves the run before asking it to.
-    if (!test_mode) _load_profile();  // a profile that fails to load stays fresh
+    // A profile that fails to load stays fresh; its file is kept aside.
+    if (!test_mode && !_load_profile()) _unreadable.refused(_profile_path(), _clocks.unix_time());
 
     sim.reset(test_mode ? TEST_SEED : static_cast<int64_t>(std::floor(_clocks.unix_time())));
     const Int32Array weapon_levels = profile.weapon_effective_levels();
@@ -59,6 +60,7 @@ void Main::start(Vec2 window_size) {
     _layout();
 
     const bool loaded = !test_mode && _load_run();
+    if (!test_mode && !loaded) _unreadable.refused(_run_path(), _clocks.unix_time());
     if (loaded) {
         // A restored run never drops straight into a running battle.
         paused = true;
@@ -80,6 +82,9 @@ void Main::start(Vec2 window_size) {
         music.set_muted(false);
         if (!test_mode) _show_hangar();
     }
+    // Told last, so that no other notice of start-up hides it.
+    const std::string unreadable = _unreadable.take_notice();
+    if (!unreadable.empty()) notify(unreadable, UnreadableSaves::NOTICE_SECONDS);
     _update_hud();
     _started = true;
     // Only a fresh battle with no hangar in front of it gets here unpaused: it

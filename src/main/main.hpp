@@ -43,6 +43,7 @@
 #include "core/battle/battle_simulation.hpp"
 #include "core/profile/progression.hpp"
 #include "core/profile/resource_rewards.hpp"
+#include "main/unreadable_saves.hpp"
 #include "platform/audio_host.hpp"
 #include "platform/broadcast_groups.hpp"
 #include "platform/clock.hpp"
@@ -583,6 +584,8 @@ private:
     const Clock& _clocks;
     AudioHost& _audio;
     std::string _data_dir;
+    // Save files found unreadable at start-up: kept aside before any save.
+    UnreadableSaves _unreadable;
     CommandLine _command_line;
     bool _started = false;
     BroadcastGroups::MemberId _ui_audio_member = 0;

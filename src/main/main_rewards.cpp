@@ -233,7 +233,9 @@ std::string Main::_profile_path() const {
 bool Main::_save_profile() {
     if (test_mode) return true;
     const std::string path = _profile_path();
-    if (path.empty() || !profile.save(path)) return false;
+    if (path.empty() || !_unreadable.may_write(path, _clocks.unix_time()) || !profile.save(path)) {
+        return false;
+    }
     // Whatever profile a failed reset left on disk has been replaced now.
     _reset_rollback_pending = false;
     return true;

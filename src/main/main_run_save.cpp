@@ -208,8 +208,10 @@ bool Main::_save_run() {
     if (test_mode) return true;
     const std::string path = _run_path();
     const std::optional<Bytes> bytes = ValueCodec::encode_envelope(_run_record());
-    // The old file stays as it was whenever the new one cannot take its place.
-    if (path.empty() || !bytes || !AtomicFile::write(path, *bytes)) {
+    // The old file stays as it was whenever the new one cannot take its place,
+    // and a file that did not load is never written over before it is kept aside.
+    if (path.empty() || !bytes || !_unreadable.may_write(path, _clocks.unix_time()) ||
+        !AtomicFile::write(path, *bytes)) {
         notify(std::string(SAVE_FAILED), SAVE_FAILED_SECONDS);
         return false;
     }
@@ -248,8 +250,8 @@ std::optional<TowerBuild> Main::_validated_build(const Value& value) {
     return TowerBuild::from_dict(value);
 }
 
-// A missing, damaged or refused profile leaves the fresh one, which the next
-// save replaces.
+// A missing, damaged or refused profile leaves the fresh one; start-up keeps
+// a refused file aside, and the next save writes a fresh file.
 bool Main::_load_profile() {
     const std::string path = _profile_path();
     return !path.empty() && profile.load(path);

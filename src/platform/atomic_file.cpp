@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/save_folder.hpp"
+
 namespace zivolo {
 
 namespace {
@@ -20,13 +22,6 @@ AtomicFile::FaultHook& fault_hook() {
 bool injected(AtomicFile::Step step, size_t written) {
     const auto& hook = fault_hook();
     return hook && hook(step, written);
-}
-
-std::string folder_of(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
 }
 
 bool write_all(int fd, const uint8_t* data, size_t size) {
@@ -51,10 +46,7 @@ bool write_all(int fd, const uint8_t* data, size_t size) {
 
 void sync_folder(const std::string& path) {
     if (injected(AtomicFile::Step::SyncFolder, 0)) return;
-    int fd = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    SaveFolder::sync(SaveFolder::folder_of(path));
 }
 
 }  // namespace

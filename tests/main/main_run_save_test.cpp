@@ -1,20 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "main/main.hpp"
 #include "main/support/main_access.hpp"
 #include "main/support/main_rig.hpp"
 #include "platform/atomic_file.hpp"
+#include "platform/save_folder.hpp"
+#include "platform/sdl/offscreen_canvas.hpp"
+#include "platform/support/unprivileged.hpp"
 #include "platform/value_codec.hpp"
 
 namespace zivolo {
@@ -84,6 +90,25 @@ void play_a_little(MainRig& rig) {
     ASSERT_GT(m.sim.elapsed, 2.0);
 }
 
+std::string in_data(MainRig& rig, const std::string& name) {
+    return (std::filesystem::path(rig.data.path()) / name).string();
+}
+
+std::string profile_file(MainRig& rig) {
+    return in_data(rig, std::string(Main::PROFILE_FILE));
+}
+
+// The copies of `file` kept aside in the data folder, oldest first.
+std::vector<std::string> kept_copies(MainRig& rig, std::string_view file) {
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(rig.data.path())) {
+        const std::string name = entry.path().filename().string();
+        if (UnreadableSaves::is_kept_copy(name, file)) kept.push_back(name);
+    }
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
 // "legacy-" and 64 lowercase hexadecimal digits.
 bool is_legacy_id(const std::string& id) {
     const std::string prefix = "legacy-";
@@ -100,6 +125,18 @@ struct FaultAt {
     ~FaultAt() { AtomicFile::set_fault_hook({}); }
     FaultAt(const FaultAt&) = delete;
     FaultAt& operator=(const FaultAt&) = delete;
+};
+
+// Makes every move in the save folder fail while it lives.
+struct MovesFail {
+    MovesFail() {
+        SaveFolder::set_fault_hook([](SaveFolder::Step step, const std::string&) {
+            return step == SaveFolder::Step::Move;
+        });
+    }
+    ~MovesFail() { SaveFolder::set_fault_hook({}); }
+    MovesFail(const MovesFail&) = delete;
+    MovesFail& operator=(const MovesFail&) = delete;
 };
 
 // ---- Save and load ----------------------------------------------------------------------
@@ -264,15 +301,272 @@ TEST(MainRunSave, AFileThatCannotBeReadLeavesAFreshRun) {
         EXPECT_FALSE(m.music.muted()) << "a fresh run's music plays";
         EXPECT_EQ(m.modal_kind, "hangar") << "a fresh run starts in the hangar";
         EXPECT_TRUE(m.paused);
-        EXPECT_DOUBLE_EQ(m.notice_opacity(), 0.0) << "a run that cannot be read starts quietly";
+        const std::vector<std::string> kept = kept_copies(rig, Main::RUN_FILE);
         if (bytes) {
-            EXPECT_EQ(read_file(run_file(rig)), *bytes) << "nothing is written at start-up";
+            // Kept aside as it was, and the player told.
+            ASSERT_EQ(kept.size(), 1u);
+            EXPECT_EQ(read_file(in_data(rig, kept[0])), *bytes);
+            EXPECT_FALSE(std::filesystem::exists(run_file(rig)));
+            EXPECT_EQ(m.notice_text(), UnreadableSaves::KEPT_NOTICE);
+            EXPECT_DOUBLE_EQ(m.toast_remaining, 5.0);
+        } else {
+            EXPECT_TRUE(kept.empty());
+            EXPECT_DOUBLE_EQ(m.notice_opacity(), 0.0) << "a missing file is no refusal";
         }
 
-        // The next save replaces it with a file that reads back.
+        // The next save writes a fresh file that reads back.
         ASSERT_TRUE(Access::save_run(m));
         EXPECT_TRUE(Access::load_run(m));
+        if (bytes) {
+            EXPECT_EQ(read_file(in_data(rig, kept[0])), *bytes) << "the copy stays as it was";
+        }
     }
+}
+
+// ---- Files that cannot be read --------------------------------------------------------
+
+// A profile with a full wallet, written as the game writes it.
+Bytes full_profile(MainRig& rig) {
+    Progression p;
+    p.cores = p.total_earned = 77;
+    p.details = p.total_details_earned = 4321;
+    p.sparks = p.total_sparks_earned = 12345;
+    EXPECT_TRUE(p.save(profile_file(rig)));
+    return read_file(profile_file(rig));
+}
+
+TEST(MainRunSave, AProfileThatCannotBeReadIsKeptAsideAndTheNextSaveWritesAFreshOne) {
+    struct Case {
+        const char* name;
+        std::function<Bytes(const Bytes& good)> make;
+    };
+    const Case cases[] = {
+        {"a damaged byte inside",
+         [](const Bytes& good) {
+             Bytes b = good;
+             b[good.size() / 2] ^= 0xff;
+             return b;
+         }},
+        {"cut short", [](const Bytes& good) { return Bytes(good.begin(), good.end() - 3); }},
+        {"written by a newer version",
+         [](const Bytes& good) {
+             Dict record = ValueCodec::decode_envelope_exact(good).value_or(Dict());
+             record.set("version", Progression::SAVE_VERSION + 1);
+             return envelope(record);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainRig rig(NORMAL_START);
+        const Bytes bytes = c.make(full_profile(rig));
+        write_file(profile_file(rig), bytes);
+
+        rig.clock.set_unix_time(1'700'000'000.75);
+        restart(rig);
+        Main& m = *rig.main;
+        EXPECT_EQ(m.profile.snapshot(), Progression().snapshot()) << "a fresh profile";
+        EXPECT_DOUBLE_EQ(m.sim.elapsed, 0.0) << "the game starts";
+        EXPECT_EQ(m.modal_kind, "hangar");
+        EXPECT_EQ(m.notice_text(), UnreadableSaves::KEPT_NOTICE);
+        EXPECT_EQ(kept_copies(rig, Main::PROFILE_FILE),
+                  (std::vector<std::string>{"progression-v1.save.unreadable-20231114T221320Z"}));
+        EXPECT_EQ(read_file(in_data(rig, "progression-v1.save.unreadable-20231114T221320Z")),
+                  bytes);
+        EXPECT_FALSE(std::filesystem::exists(profile_file(rig)));
+
+        // Told once, for five seconds.
+        rig.frame(4.9);
+        EXPECT_NEAR(m.notice_opacity(), 0.2, 1e-9);
+        rig.frame(0.1);
+        EXPECT_DOUBLE_EQ(m.notice_opacity(), 0.0);
+
+        m.sim.kills += 5;
+        ASSERT_TRUE(Access::claim_resources(m));
+        Progression written;
+        ASSERT_TRUE(written.load(profile_file(rig))) << "the next save writes a fresh file";
+        EXPECT_EQ(written.snapshot(), m.profile.snapshot());
+        EXPECT_EQ(read_file(in_data(rig, "progression-v1.save.unreadable-20231114T221320Z")),
+                  bytes);
+
+        restart(rig);
+        EXPECT_DOUBLE_EQ(rig.main->notice_opacity(), 0.0) << "a fresh file reads quietly";
+        EXPECT_EQ(rig.main->profile.snapshot(), written.snapshot());
+        EXPECT_EQ(kept_copies(rig, Main::PROFILE_FILE).size(), 1u);
+    }
+}
+
+TEST(MainRunSave, EveryUnreadableStartKeepsItsCopyUpToTheLimit) {
+    MainRig rig(NORMAL_START);
+    // Names that only look like kept copies are the player's, never removed.
+    const std::vector<std::string> foreign = {"progression-v1.save.unreadable-mine",
+                                              "progression-v1.save.unreadable-20000101T000000Z.bak",
+                                              "run-v1.save.unreadable-20000101T000000"};
+    for (const std::string& name : foreign) write_file(in_data(rig, name), Bytes{7});
+
+    struct Start {
+        const char* name;
+        double unix_time;
+        const char* stamp;  // of the copy made at this start
+        std::vector<std::string> kept;
+    };
+    const Start starts[] = {
+        {"first", 1'700'000'000.0, "20231114T221320Z", {"20231114T221320Z"}},
+        {"second", 1'700'000'060.0, "20231114T221420Z", {"20231114T221320Z", "20231114T221420Z"}},
+        {"third",
+         1'700'003'600.0,
+         "20231114T231320Z",
+         {"20231114T221320Z", "20231114T221420Z", "20231114T231320Z"}},
+        {"fourth drops the oldest",
+         1'700'086'400.0,
+         "20231115T221320Z",
+         {"20231114T221420Z", "20231114T231320Z", "20231115T221320Z"}},
+        {"again within the same second",
+         1'700'086'400.5,
+         "20231115T221320Z-2",
+         {"20231114T231320Z", "20231115T221320Z", "20231115T221320Z-2"}},
+        {"with the clock set back the new copy stays",
+         1'600'000'000.0,
+         "20200913T122640Z",
+         {"20200913T122640Z", "20231115T221320Z", "20231115T221320Z-2"}},
+    };
+    std::map<std::string, Bytes> written;
+    uint8_t serial = 0;
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.name);
+        // Four bytes of length that promise more than follows: neither loader takes it.
+        const Bytes profile = {0x40, 0, 0, 0, ++serial};
+        const Bytes run = {0x40, 0, 0, 0, ++serial};
+        write_file(profile_file(rig), profile);
+        write_file(run_file(rig), run);
+        rig.clock.set_unix_time(start.unix_time);
+        restart(rig);
+        EXPECT_EQ(rig.main->notice_text(), UnreadableSaves::BOTH_KEPT_NOTICE);
+
+        written["progression-v1.save.unreadable-" + std::string(start.stamp)] = profile;
+        written["run-v1.save.unreadable-" + std::string(start.stamp)] = run;
+        std::vector<std::string> profiles;
+        std::vector<std::string> runs;
+        for (const std::string& s : start.kept) {
+            profiles.push_back("progression-v1.save.unreadable-" + s);
+            runs.push_back("run-v1.save.unreadable-" + s);
+        }
+        EXPECT_EQ(kept_copies(rig, Main::PROFILE_FILE), profiles);
+        EXPECT_EQ(kept_copies(rig, Main::RUN_FILE), runs);
+        for (const std::string& name : profiles) {
+            EXPECT_EQ(read_file(in_data(rig, name)), written[name]) << name;
+        }
+        for (const std::string& name : runs) {
+            EXPECT_EQ(read_file(in_data(rig, name)), written[name]) << name;
+        }
+    }
+    for (const std::string& name : foreign) {
+        EXPECT_EQ(read_file(in_data(rig, name)), Bytes{7}) << name;
+    }
+}
+
+TEST(MainRunSave, AFileThatCannotBeKeptAsideIsNeverWrittenOver) {
+    struct Case {
+        const char* name;
+        bool profile;  // else the run file
+        const char* failed_notice;
+    };
+    const Case cases[] = {
+        {"profile", true, "Ресурсы ждут сохранения. Повторим автоматически."},
+        {"run file", false, SAVE_FAILED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainRig rig(NORMAL_START);
+        const std::string path = c.profile ? profile_file(rig) : run_file(rig);
+        const Bytes damaged = {0x40, 0, 0, 0, 1, 2, 3};
+        write_file(path, damaged);
+        {
+            MovesFail fault;
+            restart(rig);
+            Main& m = *rig.main;
+            EXPECT_DOUBLE_EQ(m.sim.elapsed, 0.0) << "the game starts";
+            EXPECT_EQ(m.notice_text(), UnreadableSaves::HELD_NOTICE);
+            EXPECT_DOUBLE_EQ(m.toast_remaining, 5.0);
+
+            m.sim.kills += 3;
+            EXPECT_FALSE(Access::claim_resources(m));
+            EXPECT_EQ(m.notice_text(), c.failed_notice);
+            m.on_close_requested();
+            EXPECT_EQ(read_file(path), damaged) << "the only copy stays as it was";
+            EXPECT_TRUE(kept_copies(rig, SaveFolder::name_of(path)).empty());
+        }
+
+        // Once the move succeeds, the copy is kept and the save goes ahead.
+        Main& m = *rig.main;
+        ASSERT_TRUE(Access::claim_resources(m));
+        const std::vector<std::string> kept = kept_copies(rig, SaveFolder::name_of(path));
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(read_file(in_data(rig, kept[0])), damaged);
+        EXPECT_NE(read_file(path), damaged);
+        Progression written;
+        EXPECT_TRUE(written.load(profile_file(rig)));
+        EXPECT_TRUE(Access::load_run(m));
+    }
+}
+
+TEST(MainRunSave, AnUnwritableFolderLeavesTheUnreadableFileAndTellsThePlayer) {
+    MainRig rig(NORMAL_START);
+    const Bytes damaged = {0x40, 0, 0, 0, 9};
+    write_file(profile_file(rig), damaged);
+    zivolo::testing::make_read_only(rig.data.path());
+    const std::optional<bool> told = zivolo::testing::run_unprivileged([&] {
+        restart(rig);
+        Main& m = *rig.main;
+        const bool held = m.notice_text() == UnreadableSaves::HELD_NOTICE;
+        m.sim.kills += 3;
+        return held && !Access::claim_resources(m) && read_file(profile_file(rig)) == damaged;
+    });
+    if (!told) GTEST_SKIP() << "cannot give up root here";
+    EXPECT_TRUE(*told);
+    EXPECT_EQ(read_file(profile_file(rig)), damaged);
+    EXPECT_TRUE(kept_copies(rig, Main::PROFILE_FILE).empty());
+}
+
+TEST(MainRunSave, EveryUnreadableNoticeFitsTheNoticeLine) {
+    MainRig rig(NORMAL_START);
+    write_file(profile_file(rig), Bytes{0x40, 0, 0, 0, 1});
+    restart(rig);
+    Main& m = *rig.main;
+    OffscreenCanvas screen(540, 960);
+    ASSERT_TRUE(screen.ok());
+    auto render = [&] {
+        Canvas& c = screen.canvas();
+        c.begin_frame(1.0f);
+        c.clear(Color::from_hex(0x050a14));
+        m.draw(c);
+        c.end_frame();
+    };
+    render();
+    EXPECT_TRUE(screen.save_png(std::string(ZIVOLO_BINARY_DIR) + "/main_unreadable_notice.png"));
+    const Label* notice = Access::notice(m);
+    ASSERT_NE(notice, nullptr);
+    for (const std::string_view text :
+         {UnreadableSaves::KEPT_NOTICE, UnreadableSaves::BOTH_KEPT_NOTICE,
+          UnreadableSaves::HELD_NOTICE, UnreadableSaves::BOTH_HELD_NOTICE}) {
+        SCOPED_TRACE(text);
+        m.notify(std::string(text), UnreadableSaves::NOTICE_SECONDS);
+        render();
+        EXPECT_LE(notice->height_for_width(notice->rect().w), notice->rect().h);
+    }
+    EXPECT_TRUE(screen.save_png(std::string(ZIVOLO_BINARY_DIR) + "/main_unreadable_held.png"));
+}
+
+TEST(MainRunSave, TestModeKeepsNothingAside) {
+    MainRig rig(NORMAL_START);
+    const Bytes damaged = {0x40, 0, 0, 0, 5};
+    write_file(profile_file(rig), damaged);
+    write_file(run_file(rig), damaged);
+    restart(rig, TEST_START);
+    EXPECT_DOUBLE_EQ(rig.main->notice_opacity(), 0.0);
+    rig.main->on_close_requested();
+    EXPECT_EQ(read_file(profile_file(rig)), damaged);
+    EXPECT_EQ(read_file(run_file(rig)), damaged);
+    EXPECT_EQ(rig.data.entry_count(), 2);
 }
 
 // ---- Reading a record --------------------------------------------------------------------

@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include "platform/support/unprivileged.hpp"
 
 using namespace zivolo;
 namespace fs = std::filesystem;
@@ -129,34 +127,15 @@ TEST_F(AtomicFileTest, RefusedByTheFileSystem) {
     EXPECT_FALSE(AtomicFile::write("", pattern(1, 1)));
 }
 
-// A folder without write permission. Root ignores permissions, so as root the
-// write is tried by a child process that has given up root.
+// A folder without write permission.
 TEST_F(AtomicFileTest, ReadOnlyFolderLeavesOldFileByteIdentical) {
     const Bytes old = pattern(700, 10);
     ASSERT_TRUE(AtomicFile::write(path, old));
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                             fs::perms::group_exec | fs::perms::others_read |
-                             fs::perms::others_exec);
-    const bool root = geteuid() == 0;
-    bool refused = false;
-    if (!root) {
-        refused = !AtomicFile::write(path, pattern(70, 11));
-    } else {
-        fflush(nullptr);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const uid_t nobody = 65534;
-            if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(2);
-            _exit(AtomicFile::write(path, pattern(70, 11)) ? 1 : 0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot give up root here";
-        refused = WEXITSTATUS(status) == 0;
-    }
-    EXPECT_TRUE(refused);
+    zivolo::testing::make_read_only(dir);
+    const std::optional<bool> refused = zivolo::testing::run_unprivileged(
+        [&] { return !AtomicFile::write(path, pattern(70, 11)); });
+    if (!refused) GTEST_SKIP() << "cannot give up root here";
+    EXPECT_TRUE(*refused);
     EXPECT_EQ(AtomicFile::read(path), old);
     EXPECT_FALSE(fs::exists(path + ".tmp"));
 }
