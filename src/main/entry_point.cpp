@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
 
     HostOptions options;
     options.command_line = CommandLine(argc, argv);
+    // Below this the battle screen's rows would run into each other.
+    options.min_width = static_cast<int>(Main::MIN_WINDOW_SIZE.x);
+    options.min_height = static_cast<int>(Main::MIN_WINDOW_SIZE.y);
     std::string error;
     auto host = Host::create(options, &error);
     if (!host) {

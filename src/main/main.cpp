@@ -70,7 +70,7 @@ void Main::start(Vec2 window_size) {
             _show_offline_result();
         } else if (sim.campaign_complete && !campaign_result_presented) {
             _finish_campaign();
-        } else if (sim.game_over && !defeat_presented) {
+        } else if (_battle_lost() && !defeat_presented) {
             _show_defeat();
         } else {
             _show_hangar();
@@ -123,6 +123,7 @@ void Main::_process(double delta) {
     if (_action_feedback) _action_feedback->update_visuals(delta);
     // The notice fades whatever screen is open.
     _fade_notice(delta);
+    _update_reset_rollback(delta);
 
     if (offline_calculating) {
         if (_advance_offline_catchup(OFFLINE_BUDGET_USEC)) {
@@ -162,14 +163,18 @@ void Main::_process(double delta) {
         accumulator = 0.0;
     }
 
+    // A failed finish or defeat banking is tried again once this runs out.
+    _outcome_retry = std::max(0.0, _outcome_retry - delta);
     const bool choices = !sim.pending_choices.empty();
-    if (sim.campaign_complete && !choices && !draft_confirming && !campaign_result_presented &&
-        modal_kind != "campaign_result") {
+    // With AUTO the finish takes the pending cards itself.
+    if (sim.campaign_complete && (!choices || auto_build) && !draft_confirming &&
+        !campaign_result_presented && modal_kind != "campaign_result" && _outcome_retry <= 0.0) {
         _finish_campaign();
     }
-    if (sim.game_over && modal_kind != "onboarding" && modal_kind != "reset" &&
+    // A stage won in the step the core fell stays won.
+    if (_battle_lost() && modal_kind != "onboarding" && modal_kind != "reset" &&
         modal_kind != "offline_result" && modal_kind != "hangar" && modal_kind != "defeat") {
-        _show_defeat();
+        if (_outcome_retry <= 0.0) _show_defeat();
     } else if (!paused && choices && !auto_build && (modal_kind.empty() || modal_kind == "draft")) {
         _show_draft();
     }
@@ -189,7 +194,13 @@ void Main::_run_steps() {
     constexpr double ROUNDING = 1e-9;
     int steps = 0;
     while (accumulator + ROUNDING >= STEP && steps < MAX_STEPS_PER_FRAME && !paused) {
-        if (!sim.pending_choices.empty() && auto_build) _auto_choose_draft();
+        if (!sim.pending_choices.empty() && auto_build && !_auto_choose_draft()) {
+            // A choice AUTO cannot make would leave the cards waiting for
+            // good while more pile up: the player picks instead.
+            _forget_draft_key();
+            _show_draft();
+            break;
+        }
         const double before = sim.ring_angle;
         sim.step(STEP);
         if (!(dragging && drag_engaged) &&

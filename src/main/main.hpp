@@ -65,6 +65,8 @@ namespace zivolo {
 
 class AbilityIcon;
 class Battlefield;
+class CampaignResult;
+class Hangar;
 class Label;
 class NeonButton;
 class ProgressBar;
@@ -106,6 +108,9 @@ public:
     static constexpr double HUD_INTERVAL = 0.1;
     static constexpr double BANK_INTERVAL = 5.0;
     static constexpr double BOSS_BANK_RETRY_SECONDS = 2.0;
+    // A campaign finish or a defeat whose banking failed, and a reset whose
+    // rollback did not reach the disk, are tried again this often.
+    static constexpr double SAVE_RETRY_SECONDS = 2.0;
     // Budget of one frame's slice of an offline catch-up, in microseconds.
     static constexpr int64_t OFFLINE_BUDGET_USEC = 6000;
 
@@ -151,6 +156,10 @@ public:
     static constexpr float DRAG_PREVIEW_OFF_SLOT_OPACITY = 0.65f;
     static constexpr float DRAGGED_SLOT_OPACITY = 0.4f;
     static constexpr float LABEL_FONT_SIZE = 18.0f;
+    // The smallest window the battle screen and the sheets are laid out for:
+    // below 640 px the arena would reach into the slot row, and below 360 px
+    // the interface stops scaling down (s = 0.66 at 356 px).
+    static constexpr Vec2 MIN_WINDOW_SIZE = {360.0, 640.0};
 
     // Interface colours as RGB hex.
     static constexpr uint32_t INK = 0xe7edf5;
@@ -443,19 +452,51 @@ private:
     // Reads the profile file; a missing or refused one leaves a fresh profile.
     bool _load_profile();
 
-    // ---- Run flow (main_run_flow.cpp) --------------------------------------------
+    // ---- Run flow: launch, new run, defeat, wave retry (main_run_flow.cpp) ---------
+    void _launch(const std::string& mode, int stage, bool hard);
+    // "Кампания · этап 03 · ХАРД" or the endless one, for the battle just launched.
+    void _notify_launch();
+    void _select_battle(const std::string& mode, int stage, bool hard);
+    void _initialize_run();
+    // The core fell and the stage was not won in the same moment.
+    bool _battle_lost() const { return sim.game_over && !sim.campaign_complete; }
     bool _show_defeat();
     void _retry_from_defeat();
     void _close_defeat();
     bool _retry_failed_wave();
-    void _initialize_run();
     DefeatSummary _defeat_summary();
-    DefeatResult& _defeat_screen();
     void _hide_defeat();
 
-    // ---- Operations of later parts of the controller (main_pending.cpp) --------
+    // ---- The hangar between runs (main_hangar.cpp) ------------------------------------
+    void _show_hangar();
+    void _refresh_hangar();
+    void _open_hangar_from_battle();
+    void _show_progression();
+    void _continue_from_hangar();
+    // A won stage whose result the player has not seen goes to its finish
+    // instead of the hangar; true when it did.
+    bool _finish_won_stage_first();
+
+    // ---- Campaign finish (main_campaign_finish.cpp) ----------------------------------
+    bool _finish_campaign();
+    // Banks the won stage and claims its win in the profile, both saved; the
+    // receipt, or nothing when a step failed (its notice tells why).
+    std::optional<CampaignReceipt> _claim_campaign_win();
+    void _close_campaign_result();
+    void _hide_campaign_result();
+
+    // ---- Reset and the rules sheet (main_reset.cpp) ----------------------------------
+    void _show_reset_confirmation();
+    void _cancel_reset();
+    void _reset_all_progress();
+    // Writes the profile again while a failed reset's rollback has not reached the disk.
+    void _update_reset_rollback(double delta);
+    void _show_onboarding();
+    void _finish_onboarding();
+
+    // ---- Operations of the offline catch-up (main_pending.cpp) ------------------------
     // Each is called at its place and does nothing until its own work lands.
-    void _settle_offline_rewards();
+    bool _settle_offline_rewards();
     bool _start_offline_catchup();
     bool _advance_offline_catchup(int64_t budget_usec);
     void _finish_offline_catchup();
@@ -463,8 +504,7 @@ private:
     void _set_sheet_subtitle(std::string text);
     void _show_offline_result();
     bool _endless_background_allowed() const;
-    bool _finish_campaign();
-    void _show_hangar();
+    void _enable_endless_background();
 
     // ---- Per-run rewards and hangar purchases (main_rewards.cpp) --------------------
     void _reset_resource_tracking();
@@ -487,8 +527,6 @@ private:
     bool _save_profile();
     // Empty without a data folder.
     std::string _profile_path() const;
-    // Built on first use; none before the layers are.
-    RewardBurst* _reward_burst_view();
 
     // ---- Modal sheets (main_sheets.cpp) ------------------------------------------------
     void _build_sheet();
@@ -527,7 +565,8 @@ private:
     void _close_draft();
     void _forget_draft_key();
     void _confirm_draft(const std::vector<std::string>& ids);
-    void _auto_choose_draft();
+    // False when the battle has no choice of its own to take or refuses it.
+    bool _auto_choose_draft();
     void _toggle_auto();
     // Applies one draft's cards: a batch for several, else the one card.
     bool _apply_draft(const std::vector<std::string>& ids);
@@ -566,9 +605,11 @@ private:
     Label* _sheet_subtitle = nullptr;
     std::function<bool(std::string_view url)> _open_url;
     Control* _hangar_layer = nullptr;
+    Hangar* _hangar = nullptr;
     Control* _wave_banner_layer = nullptr;
     Control* _draft_layer = nullptr;
     Control* _campaign_result_layer = nullptr;
+    CampaignResult* _campaign_result = nullptr;
     Control* _defeat_layer = nullptr;
     DefeatResult* _defeat_result = nullptr;
     Control* _action_feedback_layer = nullptr;
@@ -576,6 +617,12 @@ private:
     RewardBurst* _reward_burst = nullptr;
     // A claim is in progress; a claim it sets off refuses.
     bool _resource_saving = false;
+    // Seconds before a failed campaign finish or defeat banking is tried again.
+    double _outcome_retry = 0.0;
+    // A reset reached the disk and its rollback has not yet: the profile file
+    // holds the reset profile until a save of the restored one succeeds.
+    bool _reset_rollback_pending = false;
+    double _reset_rollback_retry = 0.0;
     Control* _notice_layer = nullptr;
     Label* _notice = nullptr;
 

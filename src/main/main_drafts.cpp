@@ -200,15 +200,15 @@ void Main::_retarget_arrivals() {
 
 // ---- AUTO -----------------------------------------------------------------------------
 
-void Main::_auto_choose_draft() {
+bool Main::_auto_choose_draft() {
     const std::vector<std::string> ids = sim.choose_best_upgrade_batch();
-    if (ids.empty()) return;
+    if (ids.empty()) return false;
     std::vector<int64_t> modules;
     modules.reserve(ids.size());
     for (const std::string& id : ids) {
         modules.push_back(sim.get_upgrade_info(id).get(Key("module")).as_int(-1));
     }
-    if (!_apply_draft(ids)) return;
+    if (!_apply_draft(ids)) return false;
 
     // A chosen weapon always fights: one left in storage goes onto the ring.
     for (size_t i = 0; i < ids.size(); ++i) {
@@ -219,6 +219,7 @@ void Main::_auto_choose_draft() {
         if (slot >= 0 && slot < SLOT_COUNT) sim.equip_module(module, slot);
     }
     _dispatch_events();
+    return true;
 }
 
 void Main::_toggle_auto() {

@@ -13,6 +13,7 @@
 #include "platform/sdl/label.hpp"
 #include "view/battlefield/battlefield.hpp"
 #include "view/kit/ability_icon.hpp"
+#include "view/screens/hangar.hpp"
 
 namespace zivolo {
 
@@ -55,7 +56,13 @@ bool left_held(const InputEvent& event) {
 // ---- Input passes ------------------------------------------------------------------------
 
 void Main::input_before(InputEvent& event) {
-    if (!_started || !event.is_pointer()) return;
+    if (!_started) return;
+    // Over the battle the hangar keeps its stage keys, swipes and tower drag.
+    if (_hangar && _hangar_visible()) {
+        _hangar->input_before(event);
+        return;
+    }
+    if (!event.is_pointer()) return;
     if (_handle_slot_input(event)) {
         event.accept();
         return;

@@ -312,8 +312,8 @@ void Main::_update_hud() {
     const int64_t percent =
         std::isfinite(share) ? static_cast<int64_t>(std::clamp(share, -1e9, 1e9)) : 0;
     _core_health->set_text(format_int("ЯДРО %lld%%", percent));
-    _core_health->set_modulate(sim.health < 0.3 * sim.max_health ? hex(LOW_HEALTH_TINT)
-                                                                 : Color{1, 1, 1, 1});
+    // The warning colour replaces the cyan: multiplied into it, it came out grey.
+    _core_health->set_color(hex(sim.health < 0.3 * sim.max_health ? LOW_HEALTH_TINT : CYAN));
     _wave_bar->set_value(
         std::clamp(static_cast<double>(sim.wave_kills) / static_cast<double>(total), 0.0, 1.0));
 

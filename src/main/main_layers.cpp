@@ -5,6 +5,10 @@
 #include "platform/sdl/label.hpp"
 #include "platform/sdl/overlay.hpp"
 #include "view/battlefield/battlefield.hpp"
+#include "view/screens/campaign_result.hpp"
+#include "view/screens/defeat_result.hpp"
+#include "view/screens/hangar.hpp"
+#include "view/screens/reward_burst.hpp"
 
 namespace zivolo {
 
@@ -41,10 +45,36 @@ void Main::_build_hangar() {
     _boss_layer = add_layer(*_battle_layer);
     _reward_burst_layer = add_layer(root);
 
+    _hangar = _hangar_layer->make_child<Hangar>();
+    _hangar->setup(&profile);
+    _hangar->setup_music_clock(music.music_clock());
+    _hangar->launch_requested.connect(
+        [this](const BattleSelection& s) { _launch(s.mode, s.stage, s.hard); });
+    _hangar->selection_changed.connect(
+        [this](const BattleSelection& s) { _select_battle(s.mode, s.stage, s.hard); });
+    _hangar->continue_requested.connect([this] { _continue_from_hangar(); });
+    _hangar->reset_requested.connect([this] { _show_reset_confirmation(); });
+    _hangar->weapon_upgrade_requested.connect([this](int index) { _buy_hangar_weapon(index); });
+    _hangar->global_upgrade_requested.connect([this](int index) { _buy_hangar_global(index); });
+    _hangar->exchange_requested.connect(
+        [this](const std::string& target) { _exchange_sparks(target); });
+
     _wave_banner = _wave_banner_layer->make_child<WaveBanner>();
+    _build_draft();
+    _campaign_result = _campaign_result_layer->make_child<CampaignResult>();
+    _campaign_result->closed.connect([this] { _close_campaign_result(); });
+    _defeat_result = _defeat_layer->make_child<DefeatResult>(_clocks);
+    _defeat_result->retry_requested.connect([this] { _retry_from_defeat(); });
+    _defeat_result->menu_requested.connect([this] { _close_defeat(); });
     _action_feedback = _action_feedback_layer->make_child<ActionFeedback>();
     _boss_hud = _boss_layer->make_child<BossHUD>();
     _boss_hud->set_fill_parent(true);
+    _reward_burst = _reward_burst_layer->make_child<RewardBurst>();
+    _reward_burst->completed.connect([this] {
+        if (!_hangar) return;
+        _hangar->set_wallet_animating(false);
+        if (_hangar_visible()) _refresh_hangar();
+    });
 
     // The notice line, above every screen and sheet.
     _notice_layer = add_layer(root);

@@ -1,5 +1,6 @@
 #include "main/main.hpp"
 #include "view/battlefield/battlefield.hpp"
+#include "view/screens/hangar.hpp"
 
 namespace zivolo {
 
@@ -11,8 +12,9 @@ void Main::_request_resume() {
     accumulator = 0.0;
     _cancel_pointer();
     // A lost battle stays paused; the defeat screen follows from the frame.
-    if (sim.game_over) return;
-    if (sim.campaign_complete && sim.pending_choices.empty()) {
+    if (_battle_lost()) return;
+    // A won stage goes to its finish, which takes pending cards first.
+    if (sim.campaign_complete) {
         _finish_campaign();
         return;
     }
@@ -59,6 +61,7 @@ void Main::on_focus_lost() {
     offline_saved_at = offline_anchor;
     _cancel_slot_press();
     _cancel_pointer();
+    if (_hangar) _hangar->cancel_pointer();
     music.suspend(true);
     if (!catchup_interrupted) _claim_resources();
     _save_run();

@@ -1,15 +1,14 @@
-// Operations of the controller that belong to the run flow and the offline
-// catch-up. Each is called at its place in the start-up, the frame and the
-// lifecycle, and does little or nothing yet: the hangar never opens (so every
-// start goes straight into the battle) and time away is not caught up.
+// Operations of the controller that belong to the offline catch-up. Each is
+// called at its place in the start-up, the frame, the lifecycle and the run
+// flow, and does little or nothing yet: time away is not caught up.
 
 #include "main/main.hpp"
 
 namespace zivolo {
 
-// ---- Offline catch-up ------------------------------------------------------------------
-
-void Main::_settle_offline_rewards() {}
+bool Main::_settle_offline_rewards() {
+    return true;
+}
 bool Main::_start_offline_catchup() {
     return false;
 }
@@ -30,12 +29,6 @@ void Main::_show_offline_result() {}
 bool Main::_endless_background_allowed() const {
     return false;
 }
-
-// ---- Run flow ------------------------------------------------------------------
-
-bool Main::_finish_campaign() {
-    return false;
-}
-void Main::_show_hangar() {}
+void Main::_enable_endless_background() {}
 
 }  // namespace zivolo

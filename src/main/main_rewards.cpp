@@ -11,6 +11,7 @@
 
 #include "core/profile/resource_rewards.hpp"
 #include "main/main.hpp"
+#include "view/screens/hangar.hpp"
 #include "view/screens/reward_burst.hpp"
 
 namespace zivolo {
@@ -134,13 +135,6 @@ bool Main::_claim_defeat() {
 
 // ---- Presenting -----------------------------------------------------------------------
 
-RewardBurst* Main::_reward_burst_view() {
-    if (!_reward_burst && _reward_burst_layer) {
-        _reward_burst = _reward_burst_layer->make_child<RewardBurst>();
-    }
-    return _reward_burst;
-}
-
 void Main::_present_resources() {
     if (!_claim_resources()) return;
     const ResourceAmounts credited = profile.resource_credits(run_id);
@@ -162,25 +156,34 @@ void Main::_present_resources() {
         return;
     }
 
-    RewardBurst* burst = _reward_burst_view();
-    if (!burst) return;
+    if (!_reward_burst) return;
     const ResourceAmounts after{profile.details, profile.cores, profile.sparks};
     const ResourceAmounts before{std::max<int64_t>(0, after.details - amount.details),
                                  std::max<int64_t>(0, after.cores - amount.cores),
                                  std::max<int64_t>(0, after.sparks - amount.sparks)};
-    // Until the hangar's wallet cards are on screen the coins fly to fixed
-    // points along the top of the window.
-    const double w = _tree.size().x;
+    // The burst counts the wallet over the hangar's own amounts, which step
+    // aside meanwhile; with no hangar on screen the coins fly to fixed points
+    // along the top of the window.
+    const bool hangar = _hangar && _hangar_visible();
+    if (_hangar) _hangar->set_wallet_animating(hangar);
     WalletTargets targets;
-    targets.sparks = Vec2{FALLBACK_SPARKS_X * w, FALLBACK_Y};
-    targets.details = Vec2{FALLBACK_DETAILS_X * w, FALLBACK_Y};
-    targets.cores = Vec2{FALLBACK_CORES_X * w, FALLBACK_Y};
-    burst->set_wallet_targets(targets);
-    burst->play_reward(amount.details, amount.cores, before, after, amount.sparks);
+    if (hangar) {
+        // The wallet cards stand where this frame draws them.
+        _tree.layout();
+        targets = _hangar->wallet_targets();
+    } else {
+        const double w = _tree.size().x;
+        targets.sparks = Vec2{FALLBACK_SPARKS_X * w, FALLBACK_Y};
+        targets.details = Vec2{FALLBACK_DETAILS_X * w, FALLBACK_Y};
+        targets.cores = Vec2{FALLBACK_CORES_X * w, FALLBACK_Y};
+    }
+    _reward_burst->set_wallet_targets(targets);
+    _reward_burst->play_reward(amount.details, amount.cores, before, after, amount.sparks);
 }
 
 void Main::_cancel_reward_presentation() {
     if (_reward_burst) _reward_burst->cancel();
+    if (_hangar) _hangar->set_wallet_animating(false);
 }
 
 // ---- Hangar purchases ----------------------------------------------------------------------
@@ -202,6 +205,7 @@ bool Main::_hangar_purchase(const std::function<bool()>& buy, std::string_view f
     if (_action_feedback) {
         _action_feedback->burst_at({_tree.size().x / 2.0, PURCHASE_BURST_Y}, Color::from_hex(CYAN));
     }
+    _refresh_hangar();
     return true;
 }
 
@@ -229,7 +233,12 @@ std::string Main::_profile_path() const {
 bool Main::_save_profile() {
     if (test_mode) return true;
     const std::string path = _profile_path();
-    return !path.empty() && _unreadable.may_write(path, _clocks.unix_time()) && profile.save(path);
+    if (path.empty() || !_unreadable.may_write(path, _clocks.unix_time()) || !profile.save(path)) {
+        return false;
+    }
+    // Whatever profile a failed reset left on disk has been replaced now.
+    _reset_rollback_pending = false;
+    return true;
 }
 
 }  // namespace zivolo

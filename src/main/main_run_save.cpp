@@ -13,6 +13,7 @@
 #include "platform/atomic_file.hpp"
 #include "platform/sha256.hpp"
 #include "platform/value_codec.hpp"
+#include "view/screens/hangar.hpp"
 
 namespace zivolo {
 
@@ -172,6 +173,7 @@ bool Main::_restore_run_record(const RunRecord& record) {
     selected_stage = static_cast<int>(std::clamp<int64_t>(
         int_of(record, "selected_stage").value_or(1), 1, CampaignCatalog::STAGE_COUNT));
     selected_hard = bool_of(record, "selected_hard", false);
+    if (_hangar) _hangar->set_selection(selected_mode, selected_stage, selected_hard);
 
     const ResourceAmounts totals = profile.resource_totals(run_id);
     const ResourceAmounts credits = profile.resource_credits(run_id);

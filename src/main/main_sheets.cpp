@@ -14,6 +14,7 @@
 #include "view/battlefield/battlefield.hpp"
 #include "view/kit/neon_button.hpp"
 #include "view/kit/shared_ui.hpp"
+#include "view/screens/hangar.hpp"
 
 namespace zivolo {
 
@@ -39,6 +40,9 @@ constexpr int COMBO_PAGE_SIZE = 3;
 constexpr uint32_t RESET_TINT = 0xd7858d;
 
 constexpr std::string_view PAUSE_SUBTITLE = "Бой на паузе. Можно вернуться позже.";
+// Over a finished battle whose result has not been saved yet.
+constexpr std::string_view OUTCOME_WAITING_SUBTITLE =
+    "Итог боя ещё не сохранён. Повторим автоматически.";
 constexpr std::string_view SLOT_SUBTITLE =
     "Замени оружие или включи открытую связь.\n"
     "Для перестановки удерживай нижнюю иконку и перетащи её.";
@@ -216,17 +220,38 @@ void Main::_layout_sheet() {
 // ---- Pause routing -------------------------------------------------------------------------
 
 void Main::_toggle_pause() {
-    if (_hangar_visible()) return;  // the hangar closes its own panels once it is wired
+    if (_hangar_visible()) {
+        if (_hangar) _hangar->close_top_panel();
+        return;
+    }
     if (modal_kind == "campaign_result" || modal_kind == "defeat") return;
     if (offline_calculating || modal_kind == "offline_result") return;
     _cancel_slot_press();
     if (draft_confirming || modal_kind == "draft") return;
-    if (modal_kind == "onboarding" || modal_kind == "reset" || modal_kind == "help" ||
-        modal_kind == "credits" || is_slot_sheet(modal_kind)) {
+    if (modal_kind == "onboarding") {
+        _finish_onboarding();
+        return;
+    }
+    if (modal_kind == "reset") {
+        _cancel_reset();
+        return;
+    }
+    if (modal_kind == "help" || modal_kind == "credits" || is_slot_sheet(modal_kind)) {
         _close_utility();
         return;
     }
-    if (sim.game_over) return;
+    if (sim.game_over || sim.campaign_complete) {
+        // A finished battle whose result could not be saved waits here; the
+        // pause sheet stays within reach so the player is not stuck.
+        if (modal_kind == "pause") {
+            if (_modal_layer) _modal_layer->hide();
+            _clear_modal_buttons();
+            modal_kind.clear();
+        } else if (modal_kind.empty()) {
+            _show_menu("ПАУЗА", OUTCOME_WAITING_SUBTITLE);
+        }
+        return;
+    }
     if (!paused || resume_pending) {
         paused = true;
         resume_pending = false;
@@ -250,14 +275,11 @@ void Main::_show_menu(std::string_view title, std::string_view subtitle) {
     menu_slot = -1;
     _open_sheet("pause", title, subtitle);
     _sheet_button("ПРОДОЛЖИТЬ", [this] { _toggle_pause(); });
-    // The hangar is not wired into the battle yet; the run is kept meanwhile.
-    _sheet_button("МАСТЕРСКАЯ", [this] { _show_hangar(); });
+    _sheet_button("МАСТЕРСКАЯ", [this] { _open_hangar_from_battle(); });
     _sheet_button("ЗВУК: " + on_off(!sound.muted()), [this] { _toggle_sound(); });
     _sheet_button("ВИБРАЦИЯ: " + on_off(haptics.enabled), [this] { _toggle_haptics(); });
-    NeonButton* reset = _sheet_button(
-        "ТЕСТ: СБРОСИТЬ ПРОГРЕСС", [] {}, hex(RESET_TINT));
-    // Resetting needs the hangar it returns to; until then it cannot be pressed.
-    if (reset) reset->set_disabled(true);
+    _sheet_button(
+        "ТЕСТ: СБРОСИТЬ ПРОГРЕСС", [this] { _show_reset_confirmation(); }, hex(RESET_TINT));
     _layout_sheet();
 }
 

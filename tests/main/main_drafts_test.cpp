@@ -88,6 +88,26 @@ TEST(MainDrafts, AutoAppliesTheBestBatchBeforeTheNextStepAndGoesOn) {
     }
 }
 
+TEST(MainDrafts, AChoiceAutoCannotMakeOpensTheDraftForThePlayer) {
+    MainRig rig;
+    Main& m = *rig.main;
+    rig.run_to_resume();
+    rig.frame(0.1);
+    m.auto_build = true;
+    deal_draft(m, DraftKind::regular);
+    // A card the battle refuses: AUTO can take nothing from this draft.
+    m.sim.pending_choices = {"no-such-card"};
+    ASSERT_FALSE(m.sim.choose_upgrade("no-such-card"));
+
+    rig.frame(2 * Main::STEP);
+    EXPECT_EQ(m.modal_kind, "draft") << "the cards do not pile up unseen";
+    EXPECT_TRUE(m.paused);
+    EXPECT_TRUE(A::draft_layer(m)->is_visible());
+    const double elapsed = m.sim.elapsed;
+    rig.frame(0.1);
+    EXPECT_DOUBLE_EQ(m.sim.elapsed, elapsed) << "the battle waits for the player's pick";
+}
+
 TEST(MainDrafts, AutoPutsAStoredWeaponsCardOntoTheRing) {
     MainRig rig;
     Main& m = *rig.main;
@@ -260,6 +280,7 @@ TEST(MainDrafts, LosingFocusDuringAFlightEndsItsArrivals) {
     // Outside test mode, where the focus counts.
     MainRig rig({"--"});
     Main& m = *rig.main;
+    A::launch_endless(m);
     rig.run_to_resume();
     rig.frame(0.1);
     ASSERT_FALSE(m.paused);

@@ -120,6 +120,41 @@ TEST(MainLayout, TheBottomRowStaysInsideTheWindowAndApart) {
     }
 }
 
+TEST(MainLayout, TheSmallestWindowKeepsEveryRowApart) {
+    struct Case {
+        const char* name;
+        Vec2 window;
+        bool apart;
+    };
+    const Vec2 least = Main::MIN_WINDOW_SIZE;
+    const Case cases[] = {
+        {"the smallest window", least, true},
+        {"the smallest width, tall", {least.x, 960}, true},
+        {"the smallest height, wide", {540, least.y}, true},
+        // Shorter than the window can be made: the arena reaches the slot row.
+        {"540x400", {540, 400}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainRig rig;
+        Main& m = *rig.main;
+        m.on_resize(c.window);
+        const Rect2 arena = m.sim.arena;
+        const Rect2 slots = A::slot_rect(m, 0);
+        const Rect2 combo = A::combo_line(m)->rect();
+        const Rect2 pulse = A::pulse_button(m)->rect();
+        const Rect2 status = A::status(m)->rect();
+        const bool arena_clear = arena.y + arena.h <= slots.y && status.y + status.h <= arena.y;
+        EXPECT_EQ(arena_clear, c.apart);
+        if (!c.apart) continue;
+        EXPECT_DOUBLE_EQ(arena.w, c.window.x - 40.0) << "the arena took this window";
+        EXPECT_LE(slots.y + slots.h, combo.y);
+        EXPECT_LE(combo.y + combo.h, pulse.y);
+        EXPECT_LE(pulse.y + pulse.h, c.window.y);
+        EXPECT_GE(slots.w, 40.0) << "a weapon's name still has room";
+    }
+}
+
 TEST(MainLayout, AResizeThatMovesTheCentreEndsTheGestures) {
     struct Case {
         const char* name;
@@ -168,9 +203,14 @@ TEST(MainHud, CoreHealthTurnsRedBelowThirtyPercent) {
         m.sim.max_health = c.max_health;
         A::update_hud(m);
         EXPECT_EQ(A::core_health(m)->text(), c.text);
-        const Color tint = A::core_health(m)->modulate();
-        const Color red = Color::from_hex(Main::LOW_HEALTH_TINT);
-        EXPECT_EQ(tint.r == red.r && tint.g == red.g && tint.b == red.b, c.tinted);
+        // The text itself turns red; a tint over the cyan would read grey.
+        const Color shown = A::core_health(m)->color();
+        const Color expected = Color::from_hex(c.tinted ? Main::LOW_HEALTH_TINT : Main::CYAN);
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(A::core_health(m)->modulate(), (Color{1, 1, 1, 1}));
+        if (c.tinted) {
+            EXPECT_GT(shown.r, 2.0f * shown.g) << "reads as red";
+        }
     }
 }
 

@@ -110,6 +110,8 @@ TEST(MainRewards, EachDispatchCollectsWhatTheBattleEarnedSinceTheLastOne) {
 TEST(MainRewards, BankingPaysOnlyTheRiseAndSavesTheProfile) {
     MainRig rig(NORMAL_START);
     Main& m = *rig.main;
+    // On the battle screen, where the frame banks.
+    Access::launch_endless(m);
     m.sim.kills += 50;
     ASSERT_TRUE(Access::claim_resources(m));
     EXPECT_EQ(wallet(m.profile), (ResourceAmounts{0, 0, 50}));
@@ -208,16 +210,19 @@ TEST(MainRewards, ARunFileThatCannotBeWrittenLeavesTheProfileUntouched) {
 TEST(MainRewards, ABossKillIsBankedAtOnceAndRetriedEveryTwoSecondsWhileBankingFails) {
     MainRig rig(NORMAL_START);
     Main& m = *rig.main;
+    Access::launch_endless(m);
     m.paused = true;
-    const std::string profile = Access::profile_path(m);
-    std::filesystem::create_directory(profile);
+    // The launch wrote the profile; a folder in its temporary file's place
+    // makes every further save of it fail.
+    const std::string blocked = Access::profile_path(m) + ".tmp";
+    std::filesystem::create_directory(blocked);
     m.sim.bosses_killed += 1;
     rig.frame(0.1);
     EXPECT_EQ(m.boss_rewards_seen, 0);
     EXPECT_DOUBLE_EQ(m.boss_reward_retry, Main::BOSS_BANK_RETRY_SECONDS);
     EXPECT_EQ(m.notice_text(), CLAIM_NOT_SAVED);
 
-    std::filesystem::remove(profile);
+    std::filesystem::remove(blocked);
     rig.frame(1.0);
     EXPECT_EQ(m.boss_rewards_seen, 0) << "no try before the retry delay has run out";
     rig.frame(1.0);
@@ -289,7 +294,7 @@ TEST(MainRewards, ARefusedOrUnsavedPurchaseChangesNothing) {
         SCOPED_TRACE(c.name);
         MainRig rig(NORMAL_START);
         Main& m = *rig.main;
-        if (c.hangar_shown) Access::hangar_layer(m)->show();
+        Access::hangar_layer(m)->set_visible(c.hangar_shown);
         fund(m.profile, {0, 0, c.sparks});
         // The bank every purchase starts with has already been made.
         ASSERT_TRUE(Access::claim_resources(m));

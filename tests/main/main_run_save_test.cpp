@@ -75,6 +75,8 @@ RunRecord minimal_record(const BattleSimulation& battle) {
 // the ring turned, so its record holds more than a fresh start.
 void play_a_little(MainRig& rig) {
     Main& m = *rig.main;
+    // A normal start waits in the hangar.
+    if (m.modal_kind == "hangar") Access::launch_endless(m);
     m.sim.module_levels[0] = 3;
     ASSERT_TRUE(m.sim.equip_module(0, 2));
     rig.run_to_resume();
@@ -297,7 +299,8 @@ TEST(MainRunSave, AFileThatCannotBeReadLeavesAFreshRun) {
         EXPECT_DOUBLE_EQ(m.sim.elapsed, 0.0) << "a fresh battle";
         EXPECT_NE(m.run_id, old_id) << "a fresh run";
         EXPECT_FALSE(m.music.muted()) << "a fresh run's music plays";
-        EXPECT_TRUE(m.resume_pending) << "the fresh battle starts on the next beat";
+        EXPECT_EQ(m.modal_kind, "hangar") << "a fresh run starts in the hangar";
+        EXPECT_TRUE(m.paused);
         const std::vector<std::string> kept = kept_copies(rig, Main::RUN_FILE);
         if (bytes) {
             // Kept aside as it was, and the player told.
@@ -363,7 +366,7 @@ TEST(MainRunSave, AProfileThatCannotBeReadIsKeptAsideAndTheNextSaveWritesAFreshO
         Main& m = *rig.main;
         EXPECT_EQ(m.profile.snapshot(), Progression().snapshot()) << "a fresh profile";
         EXPECT_DOUBLE_EQ(m.sim.elapsed, 0.0) << "the game starts";
-        EXPECT_TRUE(m.resume_pending);
+        EXPECT_EQ(m.modal_kind, "hangar");
         EXPECT_EQ(m.notice_text(), UnreadableSaves::KEPT_NOTICE);
         EXPECT_EQ(kept_copies(rig, Main::PROFILE_FILE),
                   (std::vector<std::string>{"progression-v1.save.unreadable-20231114T221320Z"}));
@@ -784,6 +787,8 @@ TEST(MainRunSave, TestModeWritesNothingAndReadsNothing) {
     play_a_little(rig);
     ASSERT_TRUE(Access::save_run(*rig.main));
     const Bytes saved = read_file(run_file(rig));
+    // The run file and the profile its launch banked into.
+    const int files = rig.data.entry_count();
 
     restart(rig, TEST_START);
     Main& m = *rig.main;
@@ -793,7 +798,7 @@ TEST(MainRunSave, TestModeWritesNothingAndReadsNothing) {
     m.on_focus_lost();
     m.on_close_requested();
     EXPECT_EQ(read_file(run_file(rig)), saved);
-    EXPECT_EQ(rig.data.entry_count(), 1);
+    EXPECT_EQ(rig.data.entry_count(), files);
 }
 
 TEST(MainRunSave, AFailedWriteKeepsTheOldFileAndTellsThePlayer) {
@@ -815,6 +820,7 @@ TEST(MainRunSave, AFailedWriteKeepsTheOldFileAndTellsThePlayer) {
     Main& m = *rig.main;
     play_a_little(rig);
     ASSERT_TRUE(Access::save_run(m));
+    const int files = rig.data.entry_count();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes old_file = read_file(run_file(rig));
@@ -833,7 +839,7 @@ TEST(MainRunSave, AFailedWriteKeepsTheOldFileAndTellsThePlayer) {
             EXPECT_EQ(m.notice_text(), SAVE_FAILED);
             EXPECT_DOUBLE_EQ(m.toast_remaining, 4.0);
         }
-        EXPECT_EQ(rig.data.entry_count(), 1) << "no temporary file is left behind";
+        EXPECT_EQ(rig.data.entry_count(), files) << "no temporary file is left behind";
     }
 
     // A lifecycle save that fails tells the player the same way.

@@ -57,6 +57,7 @@ TEST(MainSheets, ThePauseActionFromEachScreen) {
         std::string kind_after;
         bool paused_after;
         bool resume_pending_after;
+        const char* subtitle = "Бой на паузе. Можно вернуться позже.";
     };
     const Case cases[] = {
         {"the running battle", [](RunningRig&) {}, "pause", true, false},
@@ -95,10 +96,18 @@ TEST(MainSheets, ThePauseActionFromEachScreen) {
         {"the offline result", [](RunningRig& r) { r.m().modal_kind = "offline_result"; },
          "offline_result", false, false},
         {"the draft", [](RunningRig& r) { r.m().modal_kind = "draft"; }, "draft", false, false},
+        // Its defeat not banked yet: the sheet keeps the way to the hangar open.
         {"the lost battle",
          [](RunningRig& r) {
              r.m().paused = true;
              r.m().sim.game_over = true;
+         },
+         "pause", true, false, "Итог боя ещё не сохранён. Повторим автоматически."},
+        {"the pause sheet over the lost battle",
+         [](RunningRig& r) {
+             r.m().paused = true;
+             r.m().sim.game_over = true;
+             A::toggle_pause(r.m());
          },
          "", true, false},
     };
@@ -115,7 +124,7 @@ TEST(MainSheets, ThePauseActionFromEachScreen) {
         EXPECT_EQ(A::modal_layer(m)->is_visible(), sheet);
         if (sheet) {
             EXPECT_EQ(A::sheet_title(m)->text(), "ПАУЗА");
-            EXPECT_EQ(A::sheet_subtitle(m)->text(), "Бой на паузе. Можно вернуться позже.");
+            EXPECT_EQ(A::sheet_subtitle(m)->text(), c.subtitle);
             EXPECT_EQ(captions(m),
                       (std::vector<std::string>{"ПРОДОЛЖИТЬ", "МАСТЕРСКАЯ", "ЗВУК: ВКЛ",
                                                 "ВИБРАЦИЯ: ВКЛ", "ТЕСТ: СБРОСИТЬ ПРОГРЕСС"}));

@@ -35,6 +35,7 @@ TEST(MainStartUp, SeedAndModeFollowTheCommandLine) {
         bool test_mode;
         int64_t seed;
     };
+    // Test mode fights at once; a normal start waits in the hangar.
     const Case cases[] = {
         {"user argument --qa", {"--", "--qa"}, true, 1841},
         {"plain --qa", {"--qa"}, true, 1841},
@@ -49,10 +50,13 @@ TEST(MainStartUp, SeedAndModeFollowTheCommandLine) {
         EXPECT_EQ(BattleSimulationTestAccess::rng(m.sim).seed(), c.seed);
         EXPECT_FALSE(m.run_id.empty());
         EXPECT_FALSE(m.music.muted());
-        // No hangar yet: every start goes into the battle on the first beat.
         EXPECT_TRUE(m.paused);
-        EXPECT_TRUE(m.resume_pending);
-        EXPECT_NEAR(m.resume_deadline, B, 1e-9);
+        EXPECT_EQ(m.resume_pending, c.test_mode);
+        if (c.test_mode) {
+            EXPECT_NEAR(m.resume_deadline, B, 1e-9);
+        }
+        EXPECT_EQ(MainTestAccess::hangar_layer(m)->is_visible(), !c.test_mode);
+        EXPECT_EQ(m.modal_kind, c.test_mode ? "" : "hangar");
     }
 }
 
@@ -379,6 +383,8 @@ TEST(MainEvents, UiAudioGroupReachesTheController) {
 TEST(MainLifecycle, FocusLossPausesAndFreezesUntilRegained) {
     MainRig rig(NORMAL_START);
     Main& m = *rig.main;
+    MainTestAccess::launch_endless(m);
+    const int64_t epoch = m.selection_epoch;
     rig.run_to_resume();
     rig.frame(0.1);
     m.wave_transition_pending = Main::WaveTransition{4, 5};
@@ -391,7 +397,7 @@ TEST(MainLifecycle, FocusLossPausesAndFreezesUntilRegained) {
     EXPECT_FALSE(m.resume_pending);
     EXPECT_EQ(m.modal_kind, "pause");
     EXPECT_TRUE(MainTestAccess::modal_layer(m)->is_visible());
-    EXPECT_EQ(m.selection_epoch, 1);
+    EXPECT_EQ(m.selection_epoch, epoch + 1);
     EXPECT_TRUE(m.music.suspended());
     EXPECT_DOUBLE_EQ(m.offline_anchor, rig.clock.unix_time());
     EXPECT_DOUBLE_EQ(m.offline_saved_at, m.offline_anchor);
@@ -408,7 +414,7 @@ TEST(MainLifecycle, FocusLossPausesAndFreezesUntilRegained) {
     EXPECT_DOUBLE_EQ(m.toast_remaining, notice);
 
     m.on_focus_lost();
-    EXPECT_EQ(m.selection_epoch, 1) << "a second loss while away changes nothing";
+    EXPECT_EQ(m.selection_epoch, epoch + 1) << "a second loss while away changes nothing";
 
     m.on_focus_gained();
     EXPECT_FALSE(m.application_inactive);
@@ -430,6 +436,7 @@ TEST(MainLifecycle, FocusLossPausesAndFreezesUntilRegained) {
 TEST(MainLifecycle, ThePauseKeyPausesAndResumesOnTheBeat) {
     MainRig rig(NORMAL_START);
     Main& m = *rig.main;
+    MainTestAccess::launch_endless(m);
     rig.run_to_resume();
     rig.frame(0.1);
     InputEvent key;

@@ -107,6 +107,27 @@ TEST(Host, RefusesAnEmptyWindow) {
     EXPECT_FALSE(error.empty());
 }
 
+// Under a display only: the window cannot be made smaller than asked.
+TEST(Host, TheWindowKeepsItsMinimumSize) {
+    const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (std::string(driver) == "dummy" || std::string(driver) == "offscreen")) {
+        GTEST_SKIP() << "no display";
+    }
+    HostOptions options;
+    options.min_width = 360;
+    options.min_height = 640;
+    auto host = Host::create(options);
+    if (!host || host->is_headless()) GTEST_SKIP() << "no display";
+    int w = 0, h = 0;
+    SDL_GetWindowMinimumSize(host->window(), &w, &h);
+    EXPECT_EQ(w, 360);
+    EXPECT_EQ(h, 640);
+    SDL_SetWindowSize(host->window(), 200, 300);
+    SDL_GetWindowSize(host->window(), &w, &h);
+    EXPECT_GE(w, 360);
+    EXPECT_GE(h, 640);
+}
+
 TEST(Host, FramesGetTheRealFrameTimeUnclampedAndAreDrawn) {
     RecordingApp app;
     HeadlessDriver driver(app);

@@ -125,6 +125,11 @@ bool Host::open_window(const HostOptions& options) {
     _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
     if (_window == nullptr) return false;
+    if (options.min_width > 0 || options.min_height > 0) {
+        const double scale = options.layout_scale > 0.0 ? options.layout_scale : 1.0;
+        SDL_SetWindowMinimumSize(_window, static_cast<int>(std::lround(options.min_width * scale)),
+                                 static_cast<int>(std::lround(options.min_height * scale)));
+    }
     uint32_t render_flags = SDL_RENDERER_ACCELERATED;
     if (options.vsync) render_flags |= SDL_RENDERER_PRESENTVSYNC;
     _renderer = SDL_CreateRenderer(_window, -1, render_flags);

@@ -35,6 +35,9 @@ struct HostOptions {
     int height = 960;
     std::string title = "Zivolo";
     bool resizable = true;
+    // The smallest size the window can be given, in interface pixels; 0 for no limit.
+    int min_width = 0;
+    int min_height = 0;
     bool vsync = true;
     // Run without a window even when a display is there.
     bool headless = false;

@@ -15,6 +15,8 @@
 #include "view/hud/pulse_button.hpp"
 #include "view/hud/rhythm_readout.hpp"
 #include "view/kit/neon_button.hpp"
+#include "view/screens/campaign_result.hpp"
+#include "view/screens/hangar.hpp"
 #include "view/screens/reward_burst.hpp"
 #include "view/screens/upgrade_draft.hpp"
 
@@ -65,6 +67,26 @@ struct MainTestAccess {
     static std::string run_path(Main& m) { return m._run_path(); }
 
     // Run flow.
+    static Hangar* hangar(Main& m) { return m._hangar; }
+    static CampaignResult* campaign_result(Main& m) { return m._campaign_result; }
+    static Control* campaign_result_layer(Main& m) { return m._campaign_result_layer; }
+    static void launch(Main& m, const std::string& mode, int stage = 1, bool hard = false) {
+        m._launch(mode, stage, hard);
+    }
+    // A normal start waits in the hangar: an endless battle launched from it
+    // as the player would, with the rules sheet read long ago.
+    static void launch_endless(Main& m) {
+        m.profile.onboarding_seen = true;
+        m._launch("endless", 1, false);
+    }
+    static void continue_from_hangar(Main& m) { m._continue_from_hangar(); }
+    static void open_hangar_from_battle(Main& m) { m._open_hangar_from_battle(); }
+    static bool finish_campaign(Main& m) { return m._finish_campaign(); }
+    static void close_campaign_result(Main& m) { m._close_campaign_result(); }
+    static void show_reset_confirmation(Main& m) { m._show_reset_confirmation(); }
+    static void cancel_reset(Main& m) { m._cancel_reset(); }
+    static void reset_all_progress(Main& m) { m._reset_all_progress(); }
+    static void finish_onboarding(Main& m) { m._finish_onboarding(); }
     static void retry_from_defeat(Main& m) { m._retry_from_defeat(); }
     static void close_defeat(Main& m) { m._close_defeat(); }
     static DefeatResult* defeat_result(Main& m) { return m._defeat_result; }
