@@ -65,8 +65,11 @@ void Main::on_focus_lost() {
     music.suspend(true);
     if (!catchup_interrupted) _claim_resources();
     _save_run();
+    // The reset sheet stays: it leads back to the hangar whichever way it
+    // closes, and a pause sheet in its place could resume a battle that was
+    // never launched.
     if (!_hangar_visible() && modal_kind != "offline_result" && modal_kind != "campaign_result" &&
-        !sim.game_over) {
+        modal_kind != "reset" && !sim.game_over) {
         paused = true;
         resume_pending = false;
         _show_menu("ПАУЗА", _endless_background_allowed()

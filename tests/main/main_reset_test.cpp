@@ -72,6 +72,33 @@ TEST(MainReset, TheSheetFromTheHangarAndKeepingTheProgress) {
     EXPECT_EQ(rig.data.entry_count(), 0) << "looking at the sheet writes nothing";
 }
 
+TEST(MainReset, LosingFocusOnTheSheetKeepsItAndNoBattleStarts) {
+    struct Case {
+        const char* name;
+        bool from_battle;
+    };
+    for (const Case& c : {Case{"from the hangar", false}, Case{"from the pause sheet", true}}) {
+        SCOPED_TRACE(c.name);
+        MainRig rig(NORMAL_START);
+        Main& m = *rig.main;
+        if (c.from_battle) {
+            play_and_bank(rig);
+            Access::toggle_pause(m);
+        }
+        Access::show_reset_confirmation(m);
+        const double elapsed = m.sim.elapsed;
+        m.on_focus_lost();
+        m.on_focus_gained();
+        EXPECT_EQ(m.modal_kind, "reset");
+        EXPECT_EQ(Access::sheet_title(m)->text(), "СБРОС ПРОГРЕССА");
+        for (int i = 0; i < 60; ++i) rig.frame(1.0 / 30.0);
+        EXPECT_TRUE(m.paused);
+        EXPECT_EQ(m.sim.elapsed, elapsed) << "the battle behind the sheet stands still";
+        sheet_button(m, "ОСТАВИТЬ ПРОГРЕСС")->pressed.emit();
+        EXPECT_EQ(m.modal_kind, "hangar");
+    }
+}
+
 TEST(MainReset, FromThePauseSheetKeepingTheProgressLandsInTheHangarWithTheBattlePaused) {
     MainRig rig(NORMAL_START);
     Main& m = *rig.main;
