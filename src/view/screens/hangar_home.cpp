@@ -66,7 +66,7 @@ void Hangar::_build_home() {
     auto takes_stage_presses = [this](Control& c, bool on_reward) {
         c.set_mouse_filter(MouseFilter::stop);
         c.input_handler = [this, on_reward](const InputEvent& e, Vec2) {
-            return _stage_input(e, on_reward);
+            return on_reward ? _reward_input(e) : _stage_input(e, false);
         };
     };
     stage_title = home->add_child(SharedUI::label("", 22.0f, SharedUI::INK));
@@ -192,7 +192,7 @@ int Hangar::_first_unfinished_stage(bool hard) const {
 
 bool Hangar::_stage_navigation_active() const {
     return _built && is_visible_in_tree() && current_tab == 0 && selected_mode == "campaign" &&
-           !_stage_list_open && !_stage_details_open;
+           !stage_list && !stage_detail;
 }
 
 bool Hangar::_change_stage(int direction) {
