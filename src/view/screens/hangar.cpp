@@ -151,6 +151,16 @@ void Hangar::show_continue(bool value) {
     _resize_content();
 }
 
+std::string Hangar::continue_caption(int retry_wave) {
+    if (retry_wave <= 0) return "ПРОДОЛЖИТЬ БОЙ";
+    return "ПОВТОРИТЬ ВОЛНУ " + std::to_string(retry_wave);
+}
+
+void Hangar::set_continue_caption(int retry_wave) {
+    _continue_wave = std::max(0, retry_wave);
+    if (_built) continue_button->set_text(continue_caption(_continue_wave));
+}
+
 void Hangar::set_selection(const std::string& mode, int stage, bool hard) {
     selected_mode = mode == "endless" ? "endless" : "campaign";
     selected_stage = std::clamp(stage, 1, STAGE_COUNT);
@@ -328,6 +338,7 @@ void Hangar::_build() {
     preview->setup_build(_last_build);
     if (_music_clock) preview->setup_music_clock(_music_clock);
     set_wallet_animating(_wallet_animating);
+    set_continue_caption(_continue_wave);
     refresh();
 }
 

@@ -96,7 +96,12 @@ public:
     // A build equal in content to the last one leaves the preview undisturbed.
     void setup_build(const TowerBuild& build);
     void setup_music_clock(MusicClock clock);
+    // Shows the continue button on the home tab, or hides it.
     void show_continue(bool value);
+    // The continue button's caption: "ПРОДОЛЖИТЬ БОЙ", or "ПОВТОРИТЬ ВОЛНУ %d"
+    // once a lost wave can be replayed (retry_wave > 0). show_continue leaves it alone.
+    void set_continue_caption(int retry_wave);
+    static std::string continue_caption(int retry_wave);
     // Any mode but "endless" is a campaign; stage clamped to 1..10; hard only in a campaign.
     void set_selection(const std::string& mode, int stage = 1, bool hard = false);
     void select_tab(int index);
@@ -111,7 +116,9 @@ public:
     bool close_top_panel();
     // The owner's pass before the controls: arrow keys and running gestures.
     void input_before(InputEvent& event);
-    // Ends a stage gesture and the preview's drag (the application lost focus).
+    // Ends a stage gesture and the preview's drag. The hangar calls it on tab
+    // changes and before its overlays open; the owner on every focus change
+    // of the application.
     void cancel_pointer();
 
     // ---- Campaign overlays (hangar_campaign_map.cpp) ------------------------------------
@@ -261,6 +268,7 @@ private:
     bool _built = false;
     bool _last_campaign_hard = false;
     bool _wallet_animating = false;
+    int _continue_wave = 0;
     TowerBuild _last_build;
     MusicClock _music_clock;
     uintptr_t _afford_profile_id = UINTPTR_MAX;

@@ -96,7 +96,7 @@ void Hangar::_build_home() {
     reward_text = home->add_child(SharedUI::label("", 14.0f, SharedUI::INK));
     reward_text->set_ellipsis(true);
 
-    continue_button = home->add_child(SharedUI::button("ПРОДОЛЖИТЬ БОЙ", SharedUI::CYAN));
+    continue_button = home->add_child(SharedUI::button(continue_caption(0), SharedUI::CYAN));
     continue_button->glyph = "play";
     continue_button->pressed.connect([this] { continue_requested.emit(); });
     continue_button->hide();
@@ -206,7 +206,15 @@ bool Hangar::_change_stage(int direction) {
 }
 
 bool Hangar::_stage_input(const InputEvent& event, bool on_reward) {
-    if (event.kind != InputKind::Press) return false;
+    if (event.kind != InputKind::Press) {
+        // The rest of a gesture reaches the control that took its press.
+        if (_stage_pointer == NO_GESTURE || event.from_touch || event.pointer != _stage_pointer)
+            return false;
+        const bool ends = event.kind == InputKind::Release || event.kind == InputKind::Cancel;
+        if (ends && (_stage_pointer >= 0 || event.button == MOUSE_LEFT))
+            _finish_stage_gesture(event.position, event.kind == InputKind::Cancel);
+        return true;
+    }
     if (!_stage_navigation_active()) return false;
     if (event.from_touch) return true;
     const bool mouse = event.is_left_mouse();
@@ -237,6 +245,10 @@ void Hangar::input_before(InputEvent& event) {
     }
     if (_stage_pointer == NO_GESTURE) return;
     const bool own = event.pointer == _stage_pointer && !event.from_touch;
+    // While the control that took the press still holds its pointer, the
+    // controls' pass hands it the rest of the gesture (and forgets the hold).
+    const ControlTree* t = tree();
+    if (own && t && t->holder(event.pointer)) return;
     if (_stage_pointer >= 0) {
         // A touch gesture: every finger and every synthesised mouse event stays here.
         if (!event.is_touch() && !event.from_touch) return;

@@ -119,12 +119,19 @@ protected:
 
     // Past every fade; then checks the fit and writes the picture.
     void shoot(const std::string& scene) {
-        driver.step(0.3);
+        host.settle(0.3);
         driver.step();
         const std::string file = name(scene);
         expect_fits(*hangar, app.tree, file);
         expect_shell_apart(*hangar, file);
         EXPECT_TRUE(driver.save_png(std::string(ZIVOLO_BINARY_DIR) + "/" + file));
+    }
+
+    // The same scene scrolled to its end, when there is more below.
+    void shoot_end(ScrollContainer& scroll, const std::string& scene) {
+        if (!(scroll.max_scroll() > 0.0)) return;
+        scroll.set_scroll(scroll.max_scroll());
+        shoot(scene + "_end");
     }
 
     HangarHost host{GetParam().width, GetParam().height};
@@ -159,8 +166,7 @@ TEST_P(HangarScreens, Arsenal) {
     hangar->select_tab(1);
     shoot("arsenal");
 
-    hangar->scroll_area->set_scroll(hangar->scroll_area->max_scroll());
-    shoot("arsenal_end");
+    shoot_end(*hangar->scroll_area, "arsenal");
 }
 
 TEST_P(HangarScreens, WeaponDetails) {
@@ -181,8 +187,7 @@ TEST_P(HangarScreens, WeaponDetails) {
         profile.research_levels[static_cast<size_t>(c.index)] = c.level;
         hangar->select_weapon(c.index);
         shoot(c.scene);
-        hangar->scroll_area->set_scroll(hangar->scroll_area->max_scroll());
-        shoot(std::string(c.scene) + "_end");
+        shoot_end(*hangar->scroll_area, c.scene);
     }
 }
 
@@ -193,8 +198,7 @@ TEST_P(HangarScreens, UpgradesAndExchange) {
     profile.exchange_count = 0;
     hangar->select_tab(2);
     shoot("upgrades");
-    hangar->scroll_area->set_scroll(hangar->scroll_area->max_scroll());
-    shoot("upgrades_end");
+    shoot_end(*hangar->scroll_area, "upgrades");
 }
 
 TEST_P(HangarScreens, CampaignMaps) {
@@ -203,8 +207,7 @@ TEST_P(HangarScreens, CampaignMaps) {
     hangar->show_stage_list();
     shoot("map_normal");
     expect_apart({hangar->stage_scroll, hangar->stage_list_back}, name("map_normal"));
-    hangar->stage_scroll->set_scroll(hangar->stage_scroll->max_scroll());
-    shoot("map_normal_end");
+    shoot_end(*hangar->stage_scroll, "map_normal");
 
     profile.campaign_stars_normal = {3, 3, 3, 2, 1, 1, 1, 1, 1, 1};
     profile.campaign_stars_hard = {3, 1, 0, 0, 0, 0, 0, 0, 0, 0};

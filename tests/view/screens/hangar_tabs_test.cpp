@@ -118,7 +118,7 @@ TEST_F(HangarTabs, EveryButtonSendsItsSignal) {
         profile() = Progression();
         hangar().select_tab(0);
         c.arrange(*this);
-        host.driver.step();
+        host.settle(1.0 / 60.0);
         NeonButton* button = c.button(*this);
         ASSERT_NE(button, nullptr) << c.name;
         ASSERT_TRUE(button->is_visible_in_tree()) << c.name;
@@ -141,10 +141,10 @@ TEST_F(HangarTabs, PurchaseRefreshInsideThePressKeepsTheDetail) {
         hangar().refresh();
     });
     hangar().select_weapon(2);
-    host.driver.step();
+    host.settle(1.0 / 60.0);
     ASSERT_TRUE(has_text(*hangar().column, "УРОВЕНЬ 1"));
     host.click(*hangar().upgrade_button);
-    host.driver.step();
+    host.settle(1.0 / 60.0);
     EXPECT_EQ(hangar().selected_index, 2);
     EXPECT_TRUE(has_text(*hangar().column, "УРОВЕНЬ 2"));
     ASSERT_NE(hangar().upgrade_button, nullptr);
@@ -216,14 +216,14 @@ TEST_F(HangarTabs, AffordabilityAtAndJustBelowAPrice) {
 
 TEST_F(HangarTabs, FramePassFollowsTheWalletButLeavesTheExchange) {
     hangar().select_tab(2);
-    host.driver.step();
+    host.settle(1.0 / 60.0);
     NeonButton* hull = hangar().global_buttons[0];
     NeonButton* details = hangar().exchange_buttons[0];
     EXPECT_TRUE(hull->is_disabled());
     EXPECT_TRUE(details->is_disabled());
     profile().sparks = 5000;
     profile().details = 100;
-    host.driver.step();
+    host.settle(1.0 / 60.0);
     EXPECT_FALSE(hull->is_disabled()) << "the frame's pass saw the new wallet";
     EXPECT_TRUE(hull->affordable);
     EXPECT_TRUE(details->is_disabled()) << "the exchange waits for the next refresh";
@@ -332,7 +332,7 @@ TEST_F(HangarTabs, UpgradeAndExchangeTexts) {
 
 TEST_F(HangarTabs, ColumnScrollsByDragAndWheel) {
     hangar().select_tab(1);
-    host.driver.step();
+    host.settle(1.0 / 60.0);
     ScrollContainer& scroll = *hangar().scroll_area;
     ASSERT_GT(scroll.max_scroll(), 100.0);
     // A drag that starts on a card scrolls and opens nothing.

@@ -113,6 +113,15 @@ TEST(HangarUnbuilt, StoresValuesAndHasNoTargets) {
     hangar.set_selection("campaign", 15, true);
     EXPECT_EQ(hangar.selection(), (BattleSelection{"campaign", 10, true}));
     EXPECT_FALSE(hangar.close_top_panel());
+    // Overlays and tab content wait for the controls.
+    hangar.show_stage_list();
+    hangar.show_stage_details();
+    hangar.select_weapon(4);
+    hangar.set_continue_caption(3);
+    EXPECT_FALSE(hangar.stage_list_open());
+    EXPECT_FALSE(hangar.stage_details_open());
+    EXPECT_EQ(hangar.selected_index, 4);
+    EXPECT_EQ(hangar.upgrade_button, nullptr);
 }
 
 TEST_F(HangarTest, HomeTextsFollowTheSelection) {
@@ -201,6 +210,15 @@ TEST_F(HangarTest, ContinueAndLaunchComeFromTheirButtons) {
 
     click(*hangar->reset_button);
     EXPECT_EQ(resets, 1);
+
+    // Its two captions; the glyph stays.
+    hangar->set_continue_caption(12);
+    EXPECT_EQ(hangar->continue_button->text(), "ПОВТОРИТЬ ВОЛНУ 12");
+    hangar->show_continue(true);
+    EXPECT_EQ(hangar->continue_button->text(), "ПОВТОРИТЬ ВОЛНУ 12");
+    EXPECT_EQ(hangar->continue_button->glyph, "play");
+    hangar->set_continue_caption(0);
+    EXPECT_EQ(hangar->continue_button->text(), "ПРОДОЛЖИТЬ БОЙ");
     EXPECT_EQ(app.game_presses, 0) << "the hangar takes every press";
 }
 

@@ -103,10 +103,22 @@ struct HangarHost {
             [this](int i) { log.push_back("global_upgrade(" + std::to_string(i) + ")"); });
         hangar->exchange_requested.connect(
             [this](std::string t) { log.push_back("exchange(" + t + ")"); });
-        driver.step();
+        settle(1.0 / 60.0);
     }
 
-    void click(const Control& c) { testing::click_at(driver, centre(c)); }
+    // A frame of `dt` seconds without drawing it: drawing a large window on
+    // the software renderer is what makes these tests slow.
+    void settle(double dt) {
+        driver.pump();
+        app.frame(dt);
+        app.tree.layout();
+    }
+
+    // The control is laid out first, so the press lands where it now stands.
+    void click(const Control& c) {
+        app.tree.layout();
+        testing::click_at(driver, centre(c));
+    }
     void drag(Vec2 from, Vec2 to) { testing::drag(driver, from, to); }
     std::string take_log() {
         std::string all;
