@@ -282,8 +282,11 @@ double Hangar::_scale() const {
 }
 
 float Hangar::_font(double base) const {
-    // Texts shrink a little on small phones and grow on large screens.
-    return static_cast<float>(std::max(base * 0.85, base * _scale()));
+    return font_at(base, _scale());
+}
+
+float Hangar::font_at(double base, double s) {
+    return static_cast<float>(std::max(base * 0.85, base * s));
 }
 
 std::unique_ptr<FitLabel> Hangar::_text(std::string text, double base_size, Color tint,
@@ -438,9 +441,12 @@ void Hangar::_sync_affordability(bool force) {
         card->affordable = index >= 0 && index < RESEARCH_COUNT &&
                            _research_affordable[static_cast<size_t>(index)];
     }
-    for (size_t i = 0; i < global_buttons.size() && i < _global_affordable.size(); ++i) {
-        global_buttons[i]->set_disabled(!_global_affordable[i]);
-        global_buttons[i]->affordable = _global_affordable[i];
+    for (NeonButton* card : global_buttons) {
+        const int64_t index = card->meta("index").as_int(-1);
+        const bool can =
+            index >= 0 && index < GLOBAL_COUNT && _global_affordable[static_cast<size_t>(index)];
+        card->set_disabled(!can);
+        card->affordable = can;
     }
     if (upgrade_button && selected_index >= 0 && selected_index < RESEARCH_COUNT) {
         const bool can = _research_affordable[static_cast<size_t>(selected_index)];
@@ -528,7 +534,9 @@ void Hangar::_resize_content() {
     // Tall enough that a tab's caption sits under its affordability badge.
     const double tab_h = std::max(60.0, 60.0 * s);
     const double tab_y = h - tab_h - 10.0 * s;
-    const double tab_w = std::max(0.0, (inner - 2.0 * gap) / 3.0);
+    // The bar reaches nearer the edges than the content, for the captions' sake.
+    const double tab_margin = 12.0 * s;
+    const double tab_w = std::max(0.0, (w - 2.0 * tab_margin - 2.0 * gap) / 3.0);
     // On the narrowest phones the captions take the glyphs' room: all three
     // lose their glyph when one caption could not stand beside it.
     bool glyphs_fit = true;
@@ -541,7 +549,7 @@ void Hangar::_resize_content() {
         tab_buttons[i]->glyph = glyphs_fit ? TAB_BUTTONS[i].glyph : "";
         tab_buttons[i]->set_font_size(static_cast<float>(std::max(11.0, 15.0 * s)));
         tab_buttons[i]->set_rect(
-            {margin + static_cast<double>(i) * (tab_w + gap), tab_y, tab_w, tab_h});
+            {tab_margin + static_cast<double>(i) * (tab_w + gap), tab_y, tab_w, tab_h});
     }
     _tab_line_y = tab_y - 6.0 * s;
 

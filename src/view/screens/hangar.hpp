@@ -185,7 +185,7 @@ public:
     // ---- Tab content, rebuilt by every refresh --------------------------------------------
     // The arsenal cards, each marked "index" with its ResearchIndex, in grid order.
     std::vector<NeonButton*> weapon_buttons;
-    // The upgrade cards, hull (0) then power (1).
+    // The upgrade cards, hull (0) then power (1), each marked "index".
     std::vector<NeonButton*> global_buttons;
     // The exchange cards, details then cores.
     std::vector<NeonButton*> exchange_buttons;
@@ -202,6 +202,9 @@ public:
     static std::string duration_text(double seconds);
     // The colour of a research track: cyan for the core, else its weapon's colour.
     static Color weapon_color(int index);
+    // The size of a `base` px text on a screen of layout scale `s`: a little
+    // smaller on small phones, larger on large screens.
+    static float font_at(double base, double s);
 
 protected:
     void layout_children() override;

@@ -115,7 +115,12 @@ void Hangar::show_stage_details(const CampaignInfo& info) {
     cancel_pointer();
     close_stage_details();
     if (!_built) return;
-    const double s = _scale();
+    // The panel is at most CONDITIONS_HEIGHT px tall on any screen, so its
+    // texts do not grow past their phone size.
+    const double s = std::min(1.0, _scale());
+    auto text = [s](std::string line, double base_size, Color tint, int max_lines = 0) {
+        return std::make_unique<FitLabel>(std::move(line), font_at(base_size, s), tint, max_lines);
+    };
     stage_detail = add_child(std::make_unique<Overlay>(CONDITIONS_BACKDROP));
     stage_detail->set_fill_parent(true);
     _conditions_panel =
@@ -130,8 +135,8 @@ void Hangar::show_stage_details(const CampaignInfo& info) {
     auto* lines = _conditions_scroll->make_child<VBox>();
     lines->set_separation(8.0 * s);
     lines->set_mouse_filter(MouseFilter::pass);
-    lines->add_child(_text("ТРИ ЗВЕЗДЫ ЭТАПА", 22, SharedUI::GOLD, 2));
-    lines->add_child(_text("Лечение учитывается: важна прочность на финише.", 13, SharedUI::QUIET));
+    lines->add_child(text("ТРИ ЗВЕЗДЫ ЭТАПА", 22, SharedUI::GOLD, 2));
+    lines->add_child(text("Лечение учитывается: важна прочность на финише.", 13, SharedUI::QUIET));
     for (const RewardTier& tier : info.reward_tiers) {
         const Color tint = tier.claimed ? SharedUI::QUIET : SharedUI::GOLD;
         auto* row = lines->add_child(SharedUI::panel(tint, static_cast<float>(10.0 * s)));
@@ -139,20 +144,20 @@ void Hangar::show_stage_details(const CampaignInfo& info) {
         texts->set_separation(3.0);
         texts->set_mouse_filter(MouseFilter::ignore);
         texts->add_child(
-            _text(StageCard::tier_stars(tier.threshold) + "  " + std::string(tier.description), 15,
-                  tint, 2));
+            text(StageCard::tier_stars(tier.threshold) + "  " + std::string(tier.description), 15,
+                 tint, 2));
         texts->add_child(
-            _text(tier.claimed ? std::string("Бонус уже получен") : "+ " + cost_text(tier.rewards),
-                  13, tier.claimed ? SharedUI::QUIET : SharedUI::INK));
+            text(tier.claimed ? std::string("Бонус уже получен") : "+ " + cost_text(tier.rewards),
+                 13, tier.claimed ? SharedUI::QUIET : SharedUI::INK));
     }
-    lines->add_child(_text("ЗА КАЖДУЮ ПОБЕДУ", 14, SharedUI::INK, 1));
-    lines->add_child(_text(cost_text(info.repeat_rewards), 14, SharedUI::GOLD));
+    lines->add_child(text("ЗА КАЖДУЮ ПОБЕДУ", 14, SharedUI::INK, 1));
+    lines->add_child(text(cost_text(info.repeat_rewards), 14, SharedUI::GOLD));
     lines->add_child(
-        _text("Бонус каждой звезды выдаётся один раз. При повторе остаётся награда за победу.", 12,
-              SharedUI::QUIET));
+        text("Бонус каждой звезды выдаётся один раз. При повторе остаётся награда за победу.", 12,
+             SharedUI::QUIET));
     if (selected_hard) {
         lines->add_child(
-            _text("Сложный режим: враги имеют ×3 прочность и урон.", 13, SharedUI::PINK));
+            text("Сложный режим: враги имеют ×3 прочность и урон.", 13, SharedUI::PINK));
     }
 
     conditions_button = rows->add_child(SharedUI::button("ПОНЯТНО", SharedUI::CYAN));

@@ -306,11 +306,29 @@ void Hangar::_layout_home(double width, double height, double s) {
     const float button_font = static_cast<float>(std::max(11.0, SharedUI::BUTTON_FONT_SIZE * s));
     double y = 0.0;
 
+    // Three equal buttons, unless one caption would not fit its third: then
+    // each takes its caption's room and they share what is left.
     const double mode_h = std::max(36.0, 44.0 * s);
-    const double mode_w = std::max(0.0, (width - 2.0 * gap) / 3.0);
+    const double row = std::max(0.0, width - 2.0 * gap);
+    const float mode_font = std::max(NeonButton::MIN_FONT_SIZE, button_font - 2.0f);
+    std::array<double, 3> needs{};
+    double total = 0.0;
+    bool equal = true;
     for (size_t i = 0; i < mode_buttons.size(); ++i) {
-        mode_buttons[i]->set_font_size(std::max(10.0f, button_font - 2.0f));
-        mode_buttons[i]->set_rect({static_cast<double>(i) * (mode_w + gap), y, mode_w, mode_h});
+        const ControlTree* t = tree();
+        needs[i] =
+            (t ? t->text_width(mode_buttons[i]->text(), mode_font) : 0.0) + NeonButton::TEXT_PAD_X;
+        total += needs[i];
+        equal = equal && needs[i] <= row / 3.0;
+    }
+    double x = 0.0;
+    for (size_t i = 0; i < mode_buttons.size(); ++i) {
+        const double w = equal || total <= 0.0 ? row / 3.0
+                         : total <= row        ? needs[i] + (row - total) / 3.0
+                                               : row * needs[i] / total;
+        mode_buttons[i]->set_font_size(mode_font);
+        mode_buttons[i]->set_rect({x, y, w, mode_h});
+        x += w + gap;
     }
     y += mode_h + gap;
 

@@ -53,6 +53,7 @@ void Hangar::_build_upgrades() {
         card->capsule = true;
         card->tint = tint;
         card->set_custom_minimum_size({0.0, UPGRADE_CARD_HEIGHT});
+        card->set_meta("index", index);
         const bool can = _profile->can_buy_global(index);
         card->set_disabled(!can);
         card->affordable = can;

@@ -28,10 +28,6 @@ constexpr double TIER_GLYPH_EXTENT = 2.0 * RewardTrack::CENTER_Y;
 constexpr double RING_CLEARANCE =
     RewardTrack::CENTER_Y + RewardTrack::RING_RADIUS - TIER_GLYPH_EXTENT + 6.0;
 
-float font(double base, double s) {
-    return static_cast<float>(std::max(base * 0.85, base * s));
-}
-
 std::unique_ptr<FitLabel> line(std::string text, float size, Color tint, int max_lines) {
     return std::make_unique<FitLabel>(std::move(text), size, tint, max_lines);
 }
@@ -91,12 +87,12 @@ StageCard::StageCard(int stage, const CampaignInfo& info, double s, double width
     auto* header = rows->make_child<HBox>();
     header->set_separation(8.0 * s);
     header->set_mouse_filter(MouseFilter::ignore);
-    title = header->add_child(line(title_text(stage, info), font(17.0, s),
+    title = header->add_child(line(title_text(stage, info), Hangar::font_at(17.0, s),
                                    _unlocked ? SharedUI::INK : SharedUI::QUIET, 2));
     title->set_h_size_flags(SIZE_EXPAND_FILL);
     title->set_v_size_flags(SIZE_SHRINK_CENTER);
     help_button = header->add_child(SharedUI::button("?", tint));
-    help_button->set_font_size(font(16.0, s));
+    help_button->set_font_size(Hangar::font_at(16.0, s));
     const double help = std::max(34.0, 38.0 * s);
     help_button->set_custom_minimum_size({help, help});
     help_button->set_v_size_flags(SIZE_SHRINK_CENTER);
@@ -116,12 +112,14 @@ StageCard::StageCard(int stage, const CampaignInfo& info, double s, double width
         glyph->set_h_size_flags(SIZE_SHRINK_CENTER);
         tier_glyphs.push_back(column->add_child(std::move(glyph)));
         column->make_child<Control>()->set_custom_minimum_size({0.0, RING_CLEARANCE});
-        auto* caption = column->add_child(line(tier_caption(tier.threshold), font(12.0, s),
-                                               _unlocked ? SharedUI::INK : SharedUI::QUIET, 1));
+        auto* caption =
+            column->add_child(line(tier_caption(tier.threshold), Hangar::font_at(12.0, s),
+                                   _unlocked ? SharedUI::INK : SharedUI::QUIET, 1));
         caption->set_h_align(Align::center);
         tier_captions.push_back(caption);
-        auto* status = column->add_child(
-            line(tier.claimed ? "ПОЛУЧЕНО" : tier_stars(tier.threshold), font(12.0, s), state, 1));
+        auto* status =
+            column->add_child(line(tier.claimed ? "ПОЛУЧЕНО" : tier_stars(tier.threshold),
+                                   Hangar::font_at(12.0, s), state, 1));
         status->set_h_align(Align::center);
         tier_states.push_back(status);
     }
@@ -129,13 +127,14 @@ StageCard::StageCard(int stage, const CampaignInfo& info, double s, double width
     auto* bottom = rows->make_child<HBox>();
     bottom->set_separation(8.0 * s);
     bottom->set_mouse_filter(MouseFilter::ignore);
-    footer = bottom->add_child(line(footer_text(info), font(13.0, s), SharedUI::QUIET, 2));
+    footer =
+        bottom->add_child(line(footer_text(info), Hangar::font_at(13.0, s), SharedUI::QUIET, 2));
     footer->set_h_size_flags(SIZE_EXPAND_FILL);
     footer->set_v_size_flags(SIZE_SHRINK_CENTER);
     select_button = bottom->add_child(SharedUI::button(_unlocked ? "ВЫБРАТЬ" : "ЗАКРЫТО", tint));
     select_button->glyph = _unlocked ? "play" : "lock";
     select_button->set_disabled(!_unlocked);
-    select_button->set_font_size(font(14.0, s));
+    select_button->set_font_size(Hangar::font_at(14.0, s));
     select_button->set_custom_minimum_size({std::max(120.0, 136.0 * s), std::max(38.0, 42.0 * s)});
     select_button->set_v_size_flags(SIZE_SHRINK_CENTER);
 }

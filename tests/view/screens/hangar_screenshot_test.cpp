@@ -51,6 +51,15 @@ void expect_fits(const Control& root, const ControlTree& tree, const std::string
             EXPECT_LE(static_cast<double>(lines.size()) * label->line_height(), c.size().y + SLACK)
                 << scene << ": " << describe(c) << " is cut at the bottom";
         }
+        if (const auto* button = dynamic_cast<const NeonButton*>(&c)) {
+            // A caption fits beside its glyph, at the size the button draws it.
+            const double room = c.size().x - NeonButton::TEXT_PAD_X -
+                                (button->glyph.empty() ? 0.0 : NeonButton::GLYPH_ROOM);
+            if (!button->capsule && !button->text().empty()) {
+                EXPECT_LE(tree.text_width(button->text(), button->fitted_font_size()), room + SLACK)
+                    << scene << ": " << describe(c);
+            }
+        }
         if (dynamic_cast<const ScrollContainer*>(&c)) return;
         for (size_t i = 0; i < c.child_count(); ++i) {
             const Control& child = *c.child(i);
