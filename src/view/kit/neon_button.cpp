@@ -24,10 +24,9 @@ constexpr double PRESS_OUT_SECONDS = 0.24;
 constexpr double BRIGHTNESS_OUT_SECONDS = 0.2;
 constexpr const char* FEEDBACK_SLOT = "press_feedback";
 
-// Room the caption keeps from the edges, and the glyph's share at the left.
-constexpr double TEXT_PAD_X = 24.0;
-constexpr double TEXT_PAD_Y = 12.0;
-constexpr double GLYPH_ROOM = 28.0;
+constexpr double TEXT_PAD_X = NeonButton::TEXT_PAD_X;
+constexpr double TEXT_PAD_Y = NeonButton::TEXT_PAD_Y;
+constexpr double GLYPH_ROOM = NeonButton::GLYPH_ROOM;
 constexpr double GLYPH_SHIFT = 12.0;
 constexpr double GLYPH_X = 22.0;
 
@@ -114,7 +113,17 @@ float NeonButton::fitted_font_size() const {
 }
 
 Vec2 NeonButton::content_minimum_size() const {
-    if (capsule || text().empty()) return {};
+    if (capsule) {
+        Vec2 content;
+        for (size_t i = 0; i < child_count(); ++i) {
+            const Control* c = child(i);
+            if (!c->is_visible() || !c->fills_parent()) continue;
+            const Vec2 m = c->minimum_size();
+            content = {std::max(content.x, m.x), std::max(content.y, m.y)};
+        }
+        return content;
+    }
+    if (text().empty()) return {};
     const ControlTree* t = tree();
     if (!t) return {};
     double widest = 0.0;
@@ -123,6 +132,16 @@ Vec2 NeonButton::content_minimum_size() const {
     const double lines = static_cast<double>(TextWrap::split_lines(text()).size());
     return {widest + TEXT_PAD_X + (glyph.empty() ? 0.0 : GLYPH_ROOM),
             t->font_metrics(font_size()).line_height * lines + TEXT_PAD_Y};
+}
+
+double NeonButton::height_for_width(double width) const {
+    double h = minimum_size().y;
+    if (!capsule) return h;
+    for (size_t i = 0; i < child_count(); ++i) {
+        const Control* c = child(i);
+        if (c->is_visible() && c->fills_parent()) h = std::max(h, c->height_for_width(width));
+    }
+    return h;
 }
 
 void NeonButton::on_entered_tree() {

@@ -22,6 +22,10 @@ namespace zivolo {
 class NeonButton : public Button {
 public:
     static constexpr float MIN_FONT_SIZE = 10.0f;
+    // Room a plate's caption keeps from the edges, and the glyph's share of it.
+    static constexpr double TEXT_PAD_X = 24.0;
+    static constexpr double TEXT_PAD_Y = 12.0;
+    static constexpr double GLYPH_ROOM = 28.0;
 
     explicit NeonButton(std::string text = "");
 
@@ -31,7 +35,8 @@ public:
     bool selected = false;
     // The main action: violet fill and a travelling light.
     bool primary = false;
-    // A pill without text or glyph.
+    // A pill without text or glyph. The content a screen lays over it (the
+    // children that fill it) sets its minimum and its height for a width.
     bool capsule = false;
     // At the left end of a plate; "" for none.
     UiGlyph glyph;
@@ -57,6 +62,8 @@ public:
     float fitted_font_size() const;
     // Seconds of frames while shown; drives the travelling lights.
     double running_time() const { return _time; }
+
+    double height_for_width(double width) const override;
 
 protected:
     Vec2 content_minimum_size() const override;

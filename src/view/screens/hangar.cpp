@@ -7,7 +7,10 @@
 #include "core/profile/progression.hpp"
 #include "platform/sdl/canvas.hpp"
 #include "platform/sdl/control_tree.hpp"
+#include "platform/sdl/h_box.hpp"
 #include "platform/sdl/label.hpp"
+#include "platform/sdl/margin_container.hpp"
+#include "platform/sdl/overlay.hpp"
 #include "platform/sdl/panel.hpp"
 #include "platform/sdl/scroll_container.hpp"
 #include "platform/sdl/v_box.hpp"
@@ -15,6 +18,7 @@
 #include "view/kit/neon_button.hpp"
 #include "view/kit/shared_ui.hpp"
 #include "view/kit/ui_symbol.hpp"
+#include "view/screens/fit_label.hpp"
 #include "view/screens/neon_arena.hpp"
 #include "view/screens/wallet_number.hpp"
 
@@ -30,6 +34,17 @@ constexpr std::array<TabText, Hangar::TAB_COUNT> TAB_TEXTS{{
     {"REZEZA", "ОРБИТАЛЬНАЯ ОБОРОНА"},
     {"АРСЕНАЛ", "ИССЛЕДУЙ. СОБИРАЙ. УСИЛИВАЙ."},
     {"УСИЛЕНИЯ", "ПОСТОЯННОЕ РАЗВИТИЕ"},
+}};
+
+struct TabButton {
+    const char* text;
+    const Color* tint;
+    const char* glyph;
+};
+constexpr std::array<TabButton, Hangar::TAB_COUNT> TAB_BUTTONS{{
+    {"БОЙ", &SharedUI::CYAN, "play"},
+    {"АРСЕНАЛ", &SharedUI::VIOLET, "arsenal"},
+    {"УСИЛЕНИЯ", &SharedUI::GOLD, "upgrades"},
 }};
 
 struct WalletCard {
@@ -48,7 +63,22 @@ constexpr float WALLET_FONT_SIZE = 22.0f;
 constexpr float WALLET_MIN_FONT_SIZE = 10.0f;
 constexpr double WALLET_TEXT_WIDTH = 64.0;
 constexpr double WALLET_TARGET_DROP = 8.0;
-constexpr double MIN_SCROLL_HEIGHT = 80.0;
+// Room right of the column for the scroll bar.
+constexpr double SCROLL_BAR_ROOM = 8.0;
+// The resource glyphs of cost rows.
+constexpr double COST_GLYPH = 22.0;
+constexpr double BUTTON_COLUMN_SEPARATION = 6.0;
+
+struct CostPart {
+    const char* glyph;
+    int64_t ResourceAmounts::*amount;
+};
+// Sparks, details, cores: the order of every price.
+constexpr std::array<CostPart, 3> COST_PARTS{{
+    {"sparks", &ResourceAmounts::sparks},
+    {"details", &ResourceAmounts::details},
+    {"cores", &ResourceAmounts::cores},
+}};
 
 double layout_scale(double width) {
     return std::clamp(width / 540.0, 0.66, 1.4);
@@ -121,6 +151,16 @@ void Hangar::show_continue(bool value) {
     _resize_content();
 }
 
+std::string Hangar::continue_caption(int retry_wave) {
+    if (retry_wave <= 0) return "ПРОДОЛЖИТЬ БОЙ";
+    return "ПОВТОРИТЬ ВОЛНУ " + std::to_string(retry_wave);
+}
+
+void Hangar::set_continue_caption(int retry_wave) {
+    _continue_wave = std::max(0, retry_wave);
+    if (_built) continue_button->set_text(continue_caption(_continue_wave));
+}
+
 void Hangar::set_selection(const std::string& mode, int stage, bool hard) {
     selected_mode = mode == "endless" ? "endless" : "campaign";
     selected_stage = std::clamp(stage, 1, STAGE_COUNT);
@@ -147,6 +187,7 @@ void Hangar::select_weapon(int index) {
     if (!_built) return;
     scroll_area->scroll_to_top();
     refresh();
+    // The footer fades in with the detail it belongs to.
     _fade_in_content(SharedUI::REVEAL_SECONDS);
 }
 
@@ -183,9 +224,9 @@ void Hangar::refresh() {
     title_label->set_text(TAB_TEXTS[static_cast<size_t>(current_tab)].title);
     subtitle_label->set_text(TAB_TEXTS[static_cast<size_t>(current_tab)].subtitle);
 
-    column->clear_children();
+    _clear_tab_content();
     if (_profile) {
-        if (current_tab == 1 && selected_index < 0) _build_arsenal_grid();
+        if (current_tab == 1 && selected_index < 0) _build_arsenal();
         if (current_tab == 1 && selected_index >= 0) _build_weapon_detail(selected_index);
         if (current_tab == 2) _build_upgrades();
     }
@@ -196,13 +237,25 @@ void Hangar::refresh() {
     queue_layout();
 }
 
+void Hangar::_clear_tab_content() {
+    weapon_buttons.clear();
+    global_buttons.clear();
+    exchange_buttons.clear();
+    upgrade_button = nullptr;
+    if (purchase_footer) {
+        remove_child(purchase_footer);
+        purchase_footer = nullptr;
+    }
+    column->clear_children();
+}
+
 bool Hangar::close_top_panel() {
-    if (_stage_details_open) {
-        _stage_details_open = false;
+    if (stage_detail) {
+        close_stage_details();
         return true;
     }
-    if (_stage_list_open) {
-        _stage_list_open = false;
+    if (stage_list) {
+        close_stage_list();
         return true;
     }
     if (current_tab == 1 && selected_index >= 0) {
@@ -222,25 +275,57 @@ void Hangar::cancel_pointer() {
     if (preview) preview->cancel_pointer();
 }
 
-// The campaign map and the stage conditions: filled in with the campaign map.
-// Until their content exists neither is marked open, so stage navigation is
-// never blocked by an overlay the player cannot see.
-void Hangar::show_stage_list() {
-    _cancel_stage_gesture();
+// ---- Pieces of the tab content -----------------------------------------------------------
+
+double Hangar::_scale() const {
+    return layout_scale(size().x);
 }
 
-void Hangar::show_stage_details() {
-    _cancel_stage_gesture();
+float Hangar::_font(double base) const {
+    return font_at(base, _scale());
 }
 
-// Tab content: the arsenal grid, a weapon's detail, the upgrades and the exchange.
-void Hangar::_build_arsenal_grid() {}
-
-void Hangar::_build_weapon_detail(int index) {
-    (void)index;
+float Hangar::font_at(double base, double s) {
+    return static_cast<float>(std::max(base * 0.85, base * s));
 }
 
-void Hangar::_build_upgrades() {}
+std::unique_ptr<FitLabel> Hangar::_text(std::string text, double base_size, Color tint,
+                                        int max_lines) const {
+    return std::make_unique<FitLabel>(std::move(text), _font(base_size), tint, max_lines);
+}
+
+std::unique_ptr<Control> Hangar::_cost_row(const ResourceAmounts& cost, int font_size) const {
+    auto row = std::make_unique<HBox>();
+    row->set_mouse_filter(MouseFilter::ignore);
+    row->set_separation(6.0);
+    for (const CostPart& part : COST_PARTS) {
+        auto* cell = row->make_child<HBox>();
+        cell->set_mouse_filter(MouseFilter::ignore);
+        cell->set_h_size_flags(SIZE_EXPAND_FILL);
+        cell->set_separation(4.0);
+        auto glyph = SharedUI::symbol(part.glyph, UISymbol::currency_color(part.glyph), COST_GLYPH);
+        glyph->set_v_size_flags(SIZE_SHRINK_CENTER);
+        cell->add_child(std::move(glyph));
+        auto amount =
+            _text(number(std::max<int64_t>(0, cost.*part.amount)), font_size, SharedUI::INK, 1);
+        amount->set_h_size_flags(SIZE_EXPAND_FILL);
+        amount->set_v_size_flags(SIZE_SHRINK_CENTER);
+        cell->add_child(std::move(amount));
+    }
+    return row;
+}
+
+VBox* Hangar::_button_column(NeonButton& button, int inset) const {
+    auto* frame = button.make_child<MarginContainer>();
+    frame->set_fill_parent(true);
+    frame->set_margins(inset);
+    frame->set_mouse_filter(MouseFilter::ignore);
+    auto* lines = frame->make_child<VBox>();
+    lines->set_separation(BUTTON_COLUMN_SEPARATION);
+    lines->set_alignment(Align::center);
+    lines->set_mouse_filter(MouseFilter::ignore);
+    return lines;
+}
 
 // ---- Shell ------------------------------------------------------------------------------
 
@@ -256,6 +341,7 @@ void Hangar::_build() {
     preview->setup_build(_last_build);
     if (_music_clock) preview->setup_music_clock(_music_clock);
     set_wallet_animating(_wallet_animating);
+    set_continue_caption(_continue_wave);
     refresh();
 }
 
@@ -280,7 +366,9 @@ void Hangar::_build_shell() {
 
     auto scroll = std::make_unique<ScrollContainer>();
     scroll_area = add_child(std::move(scroll));
-    column = scroll_area->make_child<VBox>();
+    _column = scroll_area->make_child<VBox>();
+    _column->set_mouse_filter(MouseFilter::pass);
+    column = _column;
 
     back_button = add_child(SharedUI::button("АРСЕНАЛ", SharedUI::VIOLET));
     back_button->glyph = "back";
@@ -289,28 +377,27 @@ void Hangar::_build_shell() {
         refresh();
     });
 
-    struct TabButton {
-        const char* text;
-        Color tint;
-        const char* glyph;
-    };
-    const std::array<TabButton, TAB_COUNT> tabs{{{"БОЙ", SharedUI::CYAN, "play"},
-                                                 {"АРСЕНАЛ", SharedUI::VIOLET, "arsenal"},
-                                                 {"УСИЛЕНИЯ", SharedUI::GOLD, "upgrades"}}};
-    for (size_t i = 0; i < tabs.size(); ++i) {
-        tab_buttons[i] = add_child(SharedUI::button(tabs[i].text, tabs[i].tint));
-        tab_buttons[i]->glyph = tabs[i].glyph;
+    for (size_t i = 0; i < TAB_BUTTONS.size(); ++i) {
+        const TabButton& tab = TAB_BUTTONS[i];
+        tab_buttons[i] = add_child(SharedUI::button(tab.text, *tab.tint));
+        tab_buttons[i]->glyph = tab.glyph;
         const int index = static_cast<int>(i);
         tab_buttons[i]->pressed.connect([this, index] { select_tab(index); });
     }
 }
 
 void Hangar::_set_wallet_amount(Label& label, int64_t value) {
-    const std::string text = number(value);
-    label.set_text(text);
+    label.set_text(number(value));
+    _fit_wallet_amount(label);
+}
+
+void Hangar::_fit_wallet_amount(Label& label) {
+    // A narrow phone leaves the amount less than its usual 64 px.
+    const double room =
+        label.size().x > 0.0 ? std::min(WALLET_TEXT_WIDTH, label.size().x) : WALLET_TEXT_WIDTH;
     float size = WALLET_FONT_SIZE;
     const ControlTree* t = tree();
-    while (t && size > WALLET_MIN_FONT_SIZE && t->text_width(text, size) > WALLET_TEXT_WIDTH) {
+    while (t && size > WALLET_MIN_FONT_SIZE && t->text_width(label.text(), size) > room) {
         size -= 1.0f;
     }
     label.set_font_size(size);
@@ -334,27 +421,48 @@ void Hangar::_sync_affordability(bool force) {
     _afford_research = research;
     _afford_globals = globals;
 
-    _affordable_research = false;
-    _affordable_global = false;
-    if (_profile) {
-        for (int i = 0; i < RESEARCH_COUNT; ++i) {
-            _affordable_research = _affordable_research || _profile->can_buy_research(i);
-        }
-        for (int i = 0; i < GLOBAL_COUNT; ++i) {
-            _affordable_global = _affordable_global || _profile->can_buy_global(i);
-        }
+    bool any_research = false;
+    bool any_global = false;
+    for (int i = 0; i < RESEARCH_COUNT; ++i) {
+        const bool can = _profile && _profile->can_buy_research(i);
+        _research_affordable[static_cast<size_t>(i)] = can;
+        any_research = any_research || can;
     }
-    tab_buttons[1]->affordable = _affordable_research;
-    tab_buttons[2]->affordable = _affordable_global;
+    for (int i = 0; i < GLOBAL_COUNT; ++i) {
+        const bool can = _profile && _profile->can_buy_global(i);
+        _global_affordable[static_cast<size_t>(i)] = can;
+        any_global = any_global || can;
+    }
+    tab_buttons[1]->affordable = any_research;
+    tab_buttons[2]->affordable = any_global;
+
+    for (NeonButton* card : weapon_buttons) {
+        const int64_t index = card->meta("index").as_int(-1);
+        card->affordable = index >= 0 && index < RESEARCH_COUNT &&
+                           _research_affordable[static_cast<size_t>(index)];
+    }
+    for (NeonButton* card : global_buttons) {
+        const int64_t index = card->meta("index").as_int(-1);
+        const bool can =
+            index >= 0 && index < GLOBAL_COUNT && _global_affordable[static_cast<size_t>(index)];
+        card->set_disabled(!can);
+        card->affordable = can;
+    }
+    if (upgrade_button && selected_index >= 0 && selected_index < RESEARCH_COUNT) {
+        const bool can = _research_affordable[static_cast<size_t>(selected_index)];
+        upgrade_button->set_disabled(!can);
+        upgrade_button->affordable = can;
+    }
 }
 
 void Hangar::_fade_in_content(double duration) {
     if (!_built) return;
     if (current_tab == 0) {
         SharedUI::reveal(*home, duration);
-    } else {
-        SharedUI::reveal(*scroll_area, duration);
+        return;
     }
+    SharedUI::reveal(*scroll_area, duration);
+    if (purchase_footer) SharedUI::reveal(*purchase_footer, duration);
 }
 
 void Hangar::on_visibility_changed() {
@@ -372,6 +480,7 @@ void Hangar::process(double dt) {
 }
 
 void Hangar::layout_children() {
+    Control::layout_children();
     _resize_content();
 }
 
@@ -395,27 +504,52 @@ void Hangar::_resize_content() {
     reset_button->set_rect({w - margin - reset_extent, y + 2.0 * s, reset_extent, reset_extent});
     y += std::max(title_h + subtitle_h, reset_extent) + 8.0 * s;
 
-    // Wallet: three equal cards.
+    // Wallet: three equal cards, each its glyph beside its heading and amount.
     const double gap = 8.0 * s;
     const double card_w = std::max(0.0, (inner - 2.0 * gap) / 3.0);
     const double card_h = std::max(48.0, 56.0 * s);
+    const double up = std::max(1.0, s);
+    const double glyph = 20.0 * up;
+    const double pad = 8.0 * up;
     for (size_t index = 0; index < 3; ++index) {
         const double x = margin + static_cast<double>(index) * (card_w + gap);
         wallet_cards[index]->set_rect({x, y, card_w, card_h});
-        _wallet_glyphs[index]->set_rect({x + 8.0, y + (card_h - 20.0) * 0.5, 20.0, 20.0});
-        _wallet_headings[index]->set_rect({x + 34.0, y + 6.0, card_w - 40.0, 16.0});
-        wallet_amounts[index]->set_rect({x + 34.0, y + 20.0, card_w - 40.0, card_h - 24.0});
+        _wallet_glyphs[index]->set_rect({x + pad, y + (card_h - glyph) * 0.5, glyph, glyph});
+        const double text_x = x + pad + glyph + 6.0 * up;
+        const double text_w = std::max(0.0, x + card_w - pad - text_x);
+        Label& heading = *_wallet_headings[index];
+        Label& amount = *wallet_amounts[index];
+        heading.set_font_size(static_cast<float>(11.0 * up));
+        amount.set_size({text_w, amount.size().y});
+        _fit_wallet_amount(amount);
+        const double heading_h = heading.minimum_size().y;
+        const double amount_h = amount.minimum_size().y;
+        const double top = y + std::max(0.0, (card_h - heading_h - amount_h) * 0.5);
+        heading.set_rect({text_x, top, text_w, heading_h});
+        amount.set_rect({text_x, top + heading_h, text_w, amount_h});
     }
     y += card_h + 10.0 * s;
 
     // Tab bar at the bottom, the buttons sharing the width.
-    const double tab_h = std::max(44.0, 56.0 * s);
+    // Tall enough that a tab's caption sits under its affordability badge.
+    const double tab_h = std::max(60.0, 60.0 * s);
     const double tab_y = h - tab_h - 10.0 * s;
-    const double tab_w = std::max(0.0, (inner - 2.0 * gap) / 3.0);
+    // The bar reaches nearer the edges than the content, for the captions' sake.
+    const double tab_margin = 12.0 * s;
+    const double tab_w = std::max(0.0, (w - 2.0 * tab_margin - 2.0 * gap) / 3.0);
+    // On the narrowest phones the captions take the glyphs' room: all three
+    // lose their glyph when one caption could not stand beside it.
+    bool glyphs_fit = true;
+    for (const TabButton& tab : TAB_BUTTONS) {
+        const double room = tab_w - NeonButton::TEXT_PAD_X - NeonButton::GLYPH_ROOM;
+        if (tree() && tree()->text_width(tab.text, NeonButton::MIN_FONT_SIZE) > room)
+            glyphs_fit = false;
+    }
     for (size_t i = 0; i < tab_buttons.size(); ++i) {
+        tab_buttons[i]->glyph = glyphs_fit ? TAB_BUTTONS[i].glyph : "";
         tab_buttons[i]->set_font_size(static_cast<float>(std::max(11.0, 15.0 * s)));
         tab_buttons[i]->set_rect(
-            {margin + static_cast<double>(i) * (tab_w + gap), tab_y, tab_w, tab_h});
+            {tab_margin + static_cast<double>(i) * (tab_w + gap), tab_y, tab_w, tab_h});
     }
     _tab_line_y = tab_y - 6.0 * s;
 
@@ -424,13 +558,28 @@ void Hangar::_resize_content() {
     const double content_bottom = std::max(content_top, _tab_line_y - 6.0 * s);
     if (back_button->is_visible()) {
         const double back_h = std::max(36.0, 42.0 * s);
+        back_button->set_font_size(static_cast<float>(std::max(12.0, 15.0 * s)));
         back_button->set_rect({margin, content_top, std::min(inner, 200.0 * s), back_h});
         content_top += back_h + gap;
     }
-    scroll_area->set_rect(
-        {margin, content_top, inner, std::max(MIN_SCROLL_HEIGHT, content_bottom - content_top)});
+    // The purchase footer of a weapon detail stands under the scroll area.
+    double scroll_bottom = content_bottom;
+    if (purchase_footer) {
+        const double footer_h = purchase_footer->height_for_width(inner);
+        const double footer_y =
+            std::max(content_top + MIN_SCROLL_HEIGHT + gap, content_bottom - footer_h);
+        purchase_footer->set_rect({margin, footer_y, inner, footer_h});
+        scroll_bottom = footer_y - gap;
+    }
+    // The scroll bar runs in the right margin, beside the column.
+    scroll_area->set_rect({margin, content_top, inner + SCROLL_BAR_ROOM,
+                           std::max(MIN_SCROLL_HEIGHT, scroll_bottom - content_top)});
+    column->set_h_size_flags(SIZE_SHRINK_BEGIN);
+    column->set_custom_minimum_size({inner, 0.0});
+    _column->set_separation(12.0 * s);
     home->set_rect({margin, y, inner, std::max(0.0, content_bottom - y)});
     _layout_home(inner, std::max(0.0, content_bottom - y), s);
+    _layout_overlays();
 }
 
 void Hangar::draw(Canvas& canvas) {

@@ -15,10 +15,25 @@
 // keys do the same, and a tap on the reward panel opens the stage conditions.
 // The owner hands every event to input_before() from its pass before the
 // controls, so a running gesture (and the preview's drag) keeps its pointer.
+//
+// Tabs 1 and 2. The arsenal (the 13 research tracks, or one track's detail
+// with its purchase footer) and the upgrades with the spark exchange are
+// rebuilt into the scrolling column by every refresh(); between refreshes only
+// the affordability pass touches them (badges, and the enabled state of the
+// upgrade cards and the upgrade button). Nothing here buys: every purchase is
+// a signal.
+//
+// Campaign overlays. The campaign map and the stage conditions are layers over
+// the whole hangar, built anew each time they open and removed when they
+// close; the conditions lie above the map. While either is open the stage
+// cannot be stepped. Hiding the hangar or refreshing it leaves them open.
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "audio/music.hpp"
 #include "core/profile/resource_amounts.hpp"
@@ -33,13 +48,18 @@
 
 namespace zivolo {
 
+class FitLabel;
 class Label;
 class NeonArena;
 class NeonButton;
+class Overlay;
 class Panel;
 class Progression;
 class ScrollContainer;
+class StageCard;
 class UISymbol;
+class VBox;
+struct CampaignInfo;
 
 class Hangar : public Control {
 public:
@@ -54,6 +74,10 @@ public:
     static constexpr double TAP_DISTANCE = 12.0;
     static constexpr double SHOW_FADE_SECONDS = 0.24;
     static constexpr int NO_GESTURE = -2;
+    // With a weapon detail open the scroll area keeps at least this much.
+    static constexpr double MIN_SCROLL_HEIGHT = 80.0;
+    // The conditions panel is at most this tall.
+    static constexpr double CONDITIONS_HEIGHT = 590.0;
 
     Hangar();
     ~Hangar() override;
@@ -72,7 +96,12 @@ public:
     // A build equal in content to the last one leaves the preview undisturbed.
     void setup_build(const TowerBuild& build);
     void setup_music_clock(MusicClock clock);
+    // Shows the continue button on the home tab, or hides it.
     void show_continue(bool value);
+    // The continue button's caption: "ПРОДОЛЖИТЬ БОЙ", or "ПОВТОРИТЬ ВОЛНУ %d"
+    // once a lost wave can be replayed (retry_wave > 0). show_continue leaves it alone.
+    void set_continue_caption(int retry_wave);
+    static std::string continue_caption(int retry_wave);
     // Any mode but "endless" is a campaign; stage clamped to 1..10; hard only in a campaign.
     void set_selection(const std::string& mode, int stage = 1, bool hard = false);
     void select_tab(int index);
@@ -87,15 +116,32 @@ public:
     bool close_top_panel();
     // The owner's pass before the controls: arrow keys and running gestures.
     void input_before(InputEvent& event);
-    // Ends a stage gesture and the preview's drag (the application lost focus).
+    // Ends a stage gesture and the preview's drag. The hangar calls it on tab
+    // changes and before its overlays open; the owner on every focus change
+    // of the application.
     void cancel_pointer();
 
-    // ---- Campaign overlays -----------------------------------------------------------
-    // The campaign map and the stage conditions; their content comes later.
+    // ---- Campaign overlays (hangar_campaign_map.cpp) ------------------------------------
+    // Opens the campaign map of the selected difficulty, replacing one already open.
     void show_stage_list();
+    // Removes the campaign map, if open.
+    void close_stage_list();
+    // Opens the stage conditions of the selected stage, or of `info`,
+    // replacing conditions already open.
     void show_stage_details();
-    bool stage_list_open() const { return _stage_list_open; }
-    bool stage_details_open() const { return _stage_details_open; }
+    void show_stage_details(const CampaignInfo& info);
+    // Removes the stage conditions, if open.
+    void close_stage_details();
+    bool stage_list_open() const { return stage_list != nullptr; }
+    bool stage_details_open() const { return stage_detail != nullptr; }
+    // The open overlays, null while closed.
+    Overlay* stage_list = nullptr;
+    Overlay* stage_detail = nullptr;
+    // The map's cards, stages 1 to 10; empty while the map is closed.
+    std::vector<StageCard*> stage_cards;
+    ScrollContainer* stage_scroll = nullptr;
+    NeonButton* stage_list_back = nullptr;
+    NeonButton* conditions_button = nullptr;
 
     // ---- State -------------------------------------------------------------------------
     int current_tab = 0;
@@ -136,6 +182,17 @@ public:
     ScrollContainer* scroll_area = nullptr;
     Control* column = nullptr;
 
+    // ---- Tab content, rebuilt by every refresh --------------------------------------------
+    // The arsenal cards, each marked "index" with its ResearchIndex, in grid order.
+    std::vector<NeonButton*> weapon_buttons;
+    // The upgrade cards, hull (0) then power (1), each marked "index".
+    std::vector<NeonButton*> global_buttons;
+    // The exchange cards, details then cores.
+    std::vector<NeonButton*> exchange_buttons;
+    // The purchase button of an open weapon detail, and the footer holding it.
+    NeonButton* upgrade_button = nullptr;
+    Panel* purchase_footer = nullptr;
+
     // ---- The hangar's numbers ----------------------------------------------------------------
     // Wallet amounts in short: "9999", "10.0к", "100к", "1.0м", "1.0млд", "1.0т".
     static std::string number(int64_t value);
@@ -145,6 +202,9 @@ public:
     static std::string duration_text(double seconds);
     // The colour of a research track: cyan for the core, else its weapon's colour.
     static Color weapon_color(int index);
+    // The size of a `base` px text on a screen of layout scale `s`: a little
+    // smaller on small phones, larger on large screens.
+    static float font_at(double base, double s);
 
 protected:
     void layout_children() override;
@@ -159,13 +219,37 @@ private:
     void _build();
     void _build_shell();
     void _set_wallet_amount(Label& label, int64_t value);
+    void _fit_wallet_amount(Label& label);
     void _sync_affordability(bool force = false);
     void _fade_in_content(double duration);
     void _resize_content();
-    // Tab content, filled in with the arsenal and the upgrades.
-    void _build_arsenal_grid();
+    void _clear_tab_content();
+    // Pieces the tab content shares (hangar.cpp): the three prices in a row,
+    // and a column laid over a capsule button, inset on every side.
+    std::unique_ptr<Control> _cost_row(const ResourceAmounts& cost, int font_size = 13) const;
+    VBox* _button_column(NeonButton& button, int inset) const;
+    double _scale() const;
+    // A text of the tab content at `base_size` scaled to the screen, kept
+    // inside its width (at most `max_lines` lines, 0 for any number).
+    std::unique_ptr<FitLabel> _text(std::string text, double base_size, Color tint,
+                                    int max_lines = 0) const;
+    float _font(double base) const;
+
+    // Arsenal (hangar_arsenal.cpp).
+    void _build_arsenal();
     void _build_weapon_detail(int index);
+    void _build_purchase_footer(int index, const Dict& info);
+    // Upgrades and the spark exchange (hangar_upgrades.cpp).
     void _build_upgrades();
+    void _build_exchange();
+
+    // Campaign overlays (hangar_campaign_map.cpp).
+    void _select_list_stage(int stage);
+    void _show_stage_conditions(int stage);
+    bool _reward_input(const InputEvent& event);
+    void _layout_overlays();
+    void _raise_overlays();
+    std::optional<CampaignInfo> _campaign_info(int stage, bool hard) const;
 
     // Home tab (hangar_home.cpp).
     void _build_home();
@@ -186,9 +270,8 @@ private:
     const Progression* _profile = nullptr;
     bool _built = false;
     bool _last_campaign_hard = false;
-    bool _stage_list_open = false;
-    bool _stage_details_open = false;
     bool _wallet_animating = false;
+    int _continue_wave = 0;
     TowerBuild _last_build;
     MusicClock _music_clock;
     uintptr_t _afford_profile_id = UINTPTR_MAX;
@@ -200,8 +283,14 @@ private:
     bool _stage_opens_reward = false;
     double _time = 0.0;
     double _tab_line_y = 0.0;
-    bool _affordable_research = false;
-    bool _affordable_global = false;
+    std::array<bool, RESEARCH_COUNT> _research_affordable{};
+    std::array<bool, GLOBAL_COUNT> _global_affordable{};
+    // The panel of the open conditions and its scrolling content.
+    VBox* _column = nullptr;
+    Panel* _conditions_panel = nullptr;
+    ScrollContainer* _conditions_scroll = nullptr;
+    FitLabel* _stage_list_heading = nullptr;
+    Label* _stage_list_line = nullptr;
 };
 
 }  // namespace zivolo

@@ -66,7 +66,7 @@ void Hangar::_build_home() {
     auto takes_stage_presses = [this](Control& c, bool on_reward) {
         c.set_mouse_filter(MouseFilter::stop);
         c.input_handler = [this, on_reward](const InputEvent& e, Vec2) {
-            return _stage_input(e, on_reward);
+            return on_reward ? _reward_input(e) : _stage_input(e, false);
         };
     };
     stage_title = home->add_child(SharedUI::label("", 22.0f, SharedUI::INK));
@@ -96,7 +96,7 @@ void Hangar::_build_home() {
     reward_text = home->add_child(SharedUI::label("", 14.0f, SharedUI::INK));
     reward_text->set_ellipsis(true);
 
-    continue_button = home->add_child(SharedUI::button("ПРОДОЛЖИТЬ БОЙ", SharedUI::CYAN));
+    continue_button = home->add_child(SharedUI::button(continue_caption(0), SharedUI::CYAN));
     continue_button->glyph = "play";
     continue_button->pressed.connect([this] { continue_requested.emit(); });
     continue_button->hide();
@@ -192,7 +192,7 @@ int Hangar::_first_unfinished_stage(bool hard) const {
 
 bool Hangar::_stage_navigation_active() const {
     return _built && is_visible_in_tree() && current_tab == 0 && selected_mode == "campaign" &&
-           !_stage_list_open && !_stage_details_open;
+           !stage_list && !stage_detail;
 }
 
 bool Hangar::_change_stage(int direction) {
@@ -206,7 +206,15 @@ bool Hangar::_change_stage(int direction) {
 }
 
 bool Hangar::_stage_input(const InputEvent& event, bool on_reward) {
-    if (event.kind != InputKind::Press) return false;
+    if (event.kind != InputKind::Press) {
+        // The rest of a gesture reaches the control that took its press.
+        if (_stage_pointer == NO_GESTURE || event.from_touch || event.pointer != _stage_pointer)
+            return false;
+        const bool ends = event.kind == InputKind::Release || event.kind == InputKind::Cancel;
+        if (ends && (_stage_pointer >= 0 || event.button == MOUSE_LEFT))
+            _finish_stage_gesture(event.position, event.kind == InputKind::Cancel);
+        return true;
+    }
     if (!_stage_navigation_active()) return false;
     if (event.from_touch) return true;
     const bool mouse = event.is_left_mouse();
@@ -237,6 +245,10 @@ void Hangar::input_before(InputEvent& event) {
     }
     if (_stage_pointer == NO_GESTURE) return;
     const bool own = event.pointer == _stage_pointer && !event.from_touch;
+    // While the control that took the press still holds its pointer, the
+    // controls' pass hands it the rest of the gesture (and forgets the hold).
+    const ControlTree* t = tree();
+    if (own && t && t->holder(event.pointer)) return;
     if (_stage_pointer >= 0) {
         // A touch gesture: every finger and every synthesised mouse event stays here.
         if (!event.is_touch() && !event.from_touch) return;
@@ -294,11 +306,29 @@ void Hangar::_layout_home(double width, double height, double s) {
     const float button_font = static_cast<float>(std::max(11.0, SharedUI::BUTTON_FONT_SIZE * s));
     double y = 0.0;
 
+    // Three equal buttons, unless one caption would not fit its third: then
+    // each takes its caption's room and they share what is left.
     const double mode_h = std::max(36.0, 44.0 * s);
-    const double mode_w = std::max(0.0, (width - 2.0 * gap) / 3.0);
+    const double row = std::max(0.0, width - 2.0 * gap);
+    const float mode_font = std::max(NeonButton::MIN_FONT_SIZE, button_font - 2.0f);
+    std::array<double, 3> needs{};
+    double total = 0.0;
+    bool equal = true;
     for (size_t i = 0; i < mode_buttons.size(); ++i) {
-        mode_buttons[i]->set_font_size(std::max(10.0f, button_font - 2.0f));
-        mode_buttons[i]->set_rect({static_cast<double>(i) * (mode_w + gap), y, mode_w, mode_h});
+        const ControlTree* t = tree();
+        needs[i] =
+            (t ? t->text_width(mode_buttons[i]->text(), mode_font) : 0.0) + NeonButton::TEXT_PAD_X;
+        total += needs[i];
+        equal = equal && needs[i] <= row / 3.0;
+    }
+    double x = 0.0;
+    for (size_t i = 0; i < mode_buttons.size(); ++i) {
+        const double w = equal || total <= 0.0 ? row / 3.0
+                         : total <= row        ? needs[i] + (row - total) / 3.0
+                                               : row * needs[i] / total;
+        mode_buttons[i]->set_font_size(mode_font);
+        mode_buttons[i]->set_rect({x, y, w, mode_h});
+        x += w + gap;
     }
     y += mode_h + gap;
 

@@ -10,6 +10,7 @@
 
 #include "platform/clock.hpp"
 #include "platform/sdl/headless_driver.hpp"
+#include "platform/sdl/margin_container.hpp"
 #include "platform/sdl/offscreen_canvas.hpp"
 #include "view/kit/shared_ui.hpp"
 #include "view/kit/support/kit_tree_app.hpp"
@@ -199,6 +200,28 @@ TEST(NeonButtonDrawTest, TheBadgeShowsOnlyWhenAffordableAndEnabled) {
         const bool mint = p.g > 200 && p.r > 100 && p.b > 150;
         EXPECT_EQ(mint, c.mint) << c.name;
     }
+}
+
+// A capsule grows to hold what a screen lays over it; a plate keeps to its caption.
+TEST_F(NeonButtonTest, CapsuleTakesTheHeightOfItsContent) {
+    auto* card = app.tree.root().add_child(std::make_unique<NeonButton>());
+    card->capsule = true;
+    card->set_custom_minimum_size({0.0, 60.0});
+    auto* frame = card->make_child<MarginContainer>();
+    frame->set_fill_parent(true);
+    frame->set_margins(10.0);
+    auto* text = frame->add_child(SharedUI::label(
+        "Открытые технологии — в начале. Выбери орудие, чтобы увидеть свойства и следующий шаг.",
+        14.0f, SharedUI::INK, true));
+    const double wide = card->height_for_width(600.0);
+    const double narrow = card->height_for_width(120.0);
+    EXPECT_DOUBLE_EQ(wide, 60.0) << "the minimum holds while the text is short enough";
+    EXPECT_DOUBLE_EQ(narrow, text->height_for_width(100.0) + 20.0);
+    frame->hide();
+    EXPECT_DOUBLE_EQ(card->height_for_width(120.0), 60.0) << "hidden content takes no room";
+    card->capsule = false;
+    frame->show();
+    EXPECT_DOUBLE_EQ(card->height_for_width(120.0), 60.0) << "a plate ignores its children";
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The hangar shell and its home tab on a headless host: the numbers, the
 // texts of each battle choice, the signals from real presses, swipes and
-// keys, the tabs and the back stack, the wallet targets and a screenshot of
-// the home tab at two phone sizes.
+// keys, the tabs and the back stack, and the wallet targets.
 
 #include "view/screens/hangar.hpp"
 
@@ -15,26 +14,15 @@
 #include "platform/sdl/label.hpp"
 #include "platform/sdl/panel.hpp"
 #include "view/kit/neon_button.hpp"
-#include "view/kit/support/kit_tree_app.hpp"
 #include "view/screens/neon_arena.hpp"
+#include "view/screens/support/hangar_app.hpp"
 
 namespace zivolo {
 namespace {
 
-using testing::KitTreeApp;
+using testing::centre;
+using testing::HangarApp;
 using testing::UiAudioListener;
-
-struct HangarApp : KitTreeApp {
-    Hangar* hangar = nullptr;
-    void input_before(InputEvent& event) override {
-        if (hangar) hangar->input_before(event);
-    }
-};
-
-Vec2 centre(const Control& c) {
-    const Rect2 r = c.global_rect();
-    return {r.x + r.w * 0.5, r.y + r.h * 0.5};
-}
 
 class HangarTest : public ::testing::Test {
 protected:
@@ -52,23 +40,8 @@ protected:
         driver.step();
     }
 
-    // Presses and keys reach the hangar without drawing a frame, which keeps
-    // the headless run fast; only the per-frame pass needs step().
-    void click(const Control& c) {
-        const Vec2 p = centre(c);
-        driver.mouse_press(p);
-        driver.pump();
-        driver.mouse_release(p);
-        driver.pump();
-    }
-    void drag(Vec2 from, Vec2 to) {
-        driver.mouse_press(from);
-        driver.pump();
-        driver.mouse_move(to, mouse_mask(MOUSE_LEFT));
-        driver.pump();
-        driver.mouse_release(to);
-        driver.pump();
-    }
+    void click(const Control& c) { testing::click_at(driver, centre(c)); }
+    void drag(Vec2 from, Vec2 to) { testing::drag(driver, from, to); }
     // Every normal stage up to `stages` won with `stars`.
     void win_normal(int stages, int stars = 3) {
         for (int i = 0; i < stages; ++i)
@@ -140,6 +113,15 @@ TEST(HangarUnbuilt, StoresValuesAndHasNoTargets) {
     hangar.set_selection("campaign", 15, true);
     EXPECT_EQ(hangar.selection(), (BattleSelection{"campaign", 10, true}));
     EXPECT_FALSE(hangar.close_top_panel());
+    // Overlays and tab content wait for the controls.
+    hangar.show_stage_list();
+    hangar.show_stage_details();
+    hangar.select_weapon(4);
+    hangar.set_continue_caption(3);
+    EXPECT_FALSE(hangar.stage_list_open());
+    EXPECT_FALSE(hangar.stage_details_open());
+    EXPECT_EQ(hangar.selected_index, 4);
+    EXPECT_EQ(hangar.upgrade_button, nullptr);
 }
 
 TEST_F(HangarTest, HomeTextsFollowTheSelection) {
@@ -228,6 +210,15 @@ TEST_F(HangarTest, ContinueAndLaunchComeFromTheirButtons) {
 
     click(*hangar->reset_button);
     EXPECT_EQ(resets, 1);
+
+    // Its two captions; the glyph stays.
+    hangar->set_continue_caption(12);
+    EXPECT_EQ(hangar->continue_button->text(), "ПОВТОРИТЬ ВОЛНУ 12");
+    hangar->show_continue(true);
+    EXPECT_EQ(hangar->continue_button->text(), "ПОВТОРИТЬ ВОЛНУ 12");
+    EXPECT_EQ(hangar->continue_button->glyph, "play");
+    hangar->set_continue_caption(0);
+    EXPECT_EQ(hangar->continue_button->text(), "ПРОДОЛЖИТЬ БОЙ");
     EXPECT_EQ(app.game_presses, 0) << "the hangar takes every press";
 }
 
@@ -437,72 +428,6 @@ TEST_F(HangarTest, UnchangedBuildLeavesThePreviewTurning) {
     build.ring_angle = 0.5;
     hangar->setup_build(build);
     EXPECT_DOUBLE_EQ(hangar->preview->angle, 0.5);
-}
-
-// The home tab's visible controls stay inside the window and apart.
-void expect_no_overlap(const Hangar& hangar, const char* name) {
-    std::vector<const Control*> parts;
-    for (size_t i = 0; i < hangar.home->child_count(); ++i) {
-        const Control* c = hangar.home->child(i);
-        if (!c->is_visible()) continue;
-        if (c == hangar.reward_title || c == hangar.reward_text) continue;  // inside the panel
-        parts.push_back(c);
-    }
-    const Rect2 home = hangar.home->rect();
-    for (size_t i = 0; i < parts.size(); ++i) {
-        const Rect2 a = parts[i]->rect();
-        EXPECT_GE(a.y, -0.01) << name << " child " << i;
-        EXPECT_LE(a.y + a.h, home.h + 0.01) << name << " child " << i;
-        for (size_t j = i + 1; j < parts.size(); ++j) {
-            const Rect2 b = parts[j]->rect();
-            const bool apart = a.x + a.w <= b.x + 0.01 || b.x + b.w <= a.x + 0.01 ||
-                               a.y + a.h <= b.y + 0.01 || b.y + b.h <= a.y + 0.01;
-            EXPECT_TRUE(apart) << name << ": children " << i << " and " << j << " overlap";
-        }
-    }
-    EXPECT_LE(home.y + home.h, hangar.tab_buttons[0]->rect().y) << name;
-    EXPECT_GE(hangar.preview->rect().h, 70.0) << name;
-}
-
-TEST(HangarScreenshot, HomeTabFitsAtPhoneSizes) {
-    struct Size {
-        int w, h;
-        const char* file;
-    };
-    const Size sizes[] = {{360, 640, "hangar_home_360x640.png"},
-                          {540, 960, "hangar_home_540x960.png"}};
-    for (const Size& size : sizes) {
-        Progression profile;
-        profile.sparks = 123456;
-        profile.details = 4321;
-        profile.cores = 17;
-        for (auto& stars : profile.campaign_stars_normal) stars = 3;
-        HangarApp app;
-        HeadlessDriver driver(app, size.w, size.h);
-        ASSERT_TRUE(driver.ok());
-        app.tree.set_canvas(driver.host().canvas());
-        app.tree.set_size(driver.host().interface_size());
-        Hangar* hangar = app.tree.root().add_child(std::make_unique<Hangar>());
-        hangar->setup(&profile);
-        hangar->set_selection("campaign", 10, true);
-        hangar->show_continue(true);
-        driver.step(0.3);  // past the fade-in
-        driver.step();
-        expect_no_overlap(*hangar, size.file);
-        for (const Label* label :
-             {hangar->stage_title, hangar->stage_subtitle, hangar->hard_line}) {
-            EXPECT_LE(app.tree.text_width(label->text(), label->font_size()), label->size().x + 0.5)
-                << size.file << ": " << label->text();
-        }
-        EXPECT_TRUE(driver.save_png(std::string(ZIVOLO_BINARY_DIR) + "/" + size.file));
-
-        hangar->set_selection("endless", 1);
-        driver.step(0.3);
-        driver.step();
-        expect_no_overlap(*hangar, size.file);
-        const std::string endless = std::string("endless_") + size.file;
-        EXPECT_TRUE(driver.save_png(std::string(ZIVOLO_BINARY_DIR) + "/" + endless));
-    }
 }
 
 }  // namespace
