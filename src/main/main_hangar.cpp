@@ -2,7 +2,6 @@
 // Continue button true to the run in progress, and leaving it again for the
 // battle that waits behind it.
 
-#include <cstdio>
 #include <string>
 
 #include "main/main.hpp"
@@ -45,17 +44,9 @@ void Main::_refresh_hangar() {
     const bool over = sim.game_over && !won;
     const bool replayable = !sim.get_wave_checkpoint().empty();
     _hangar->show_continue(battle_started && !won && (!over || replayable));
+    // A lost battle is continued by replaying its wave.
+    _hangar->set_continue_caption(battle_started && over ? static_cast<int>(sim.wave) : 0);
     _hangar->refresh();
-    if (_hangar->continue_button) {
-        std::string caption = "ПРОДОЛЖИТЬ БОЙ";
-        if (battle_started && over) {
-            char text[64];
-            std::snprintf(text, sizeof text, "ПОВТОРИТЬ ВОЛНУ %lld",
-                          static_cast<long long>(sim.wave));
-            caption = text;
-        }
-        _hangar->continue_button->set_text(caption);
-    }
 }
 
 void Main::_open_hangar_from_battle() {
