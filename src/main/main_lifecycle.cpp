@@ -83,6 +83,8 @@ void Main::on_focus_gained() {
     const bool was_inactive = application_inactive;
     application_inactive = false;
     music.suspend(false);
+    // The preview's drag and a stage gesture never outlive a focus change.
+    if (_hangar) _hangar->cancel_pointer();
     // The battle stays paused behind whatever screen is open.
     if (was_inactive && !offline_calculating) _start_offline_catchup();
 }

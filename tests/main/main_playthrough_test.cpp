@@ -57,6 +57,13 @@ struct Playthrough {
         driver.mouse_release(p);
         driver.pump();
     }
+    // The card of `buttons` marked with `index`, as the hangar marks its cards.
+    static NeonButton* button_marked(const std::vector<NeonButton*>& buttons, int64_t index) {
+        for (NeonButton* b : buttons) {
+            if (b->meta("index").as_int(-1) == index) return b;
+        }
+        return nullptr;
+    }
     NeonButton* sheet_button(std::string_view text) {
         for (NeonButton* b : m().menu_buttons) {
             if (b->text() == text) return b;
@@ -68,7 +75,10 @@ struct Playthrough {
     template <class Done>
     void play_until(Done done, double limit, bool weak_enemies) {
         const double start = m().sim.elapsed;
-        while (!done() && m().sim.elapsed - start < limit) {
+        // A battle that stands still (a screen in front of it) ends the wait too.
+        for (int64_t frames = 0; !done() && m().sim.elapsed - start < limit &&
+                                 frames < static_cast<int64_t>(2.0 * limit / FAST_FRAME);
+             ++frames) {
             if (weak_enemies) {
                 // The stage's enemies fall to the first hit, so its two and a
                 // half minutes go by quickly; every rule of the stage holds.
@@ -180,14 +190,27 @@ TEST(MainPlaythrough, ANewPlayerFromTheHangarThroughTwoStagesAndAReset) {
     EXPECT_EQ(p.hangar().wallet_amounts[0]->opacity(), 1.0f);
     EXPECT_EQ(p.hangar().wallet_amounts[0]->text(), Hangar::number(m.profile.sparks));
 
-    // ---- Three purchases. The tabs are not built yet, so the signals their
-    // buttons will send are sent here instead.
+    // ---- Three purchases from the real tabs: a research track in the
+    // arsenal's weapon detail, a global upgrade and a spark exchange.
     const Progression before = p.saved_profile();
-    p.hangar().weapon_upgrade_requested.emit(6);
+    p.click(p.hangar().tab_buttons[1]);
+    p.draw();
+    NeonButton* track = p.button_marked(p.hangar().weapon_buttons, 6);
+    ASSERT_NE(track, nullptr);
+    p.click(track);
+    p.draw();
+    ASSERT_NE(p.hangar().upgrade_button, nullptr);
+    p.click(p.hangar().upgrade_button);
     EXPECT_EQ(p.saved_profile().research_levels[6], before.research_levels[6] + 1);
-    p.hangar().global_upgrade_requested.emit(0);
+    p.click(p.hangar().tab_buttons[2]);
+    p.draw();
+    NeonButton* hull = p.button_marked(p.hangar().global_buttons, 0);
+    ASSERT_NE(hull, nullptr);
+    p.click(hull);
     EXPECT_EQ(p.saved_profile().levels[0], before.levels[0] + 1);
-    p.hangar().exchange_requested.emit("details");
+    p.draw();
+    ASSERT_FALSE(p.hangar().exchange_buttons.empty());
+    p.click(p.hangar().exchange_buttons[0]);
     EXPECT_EQ(m.notice_text(), "Обмен выполнен. Следующий обмен на 50% дороже.");
     {
         const Progression saved = p.saved_profile();
@@ -198,6 +221,8 @@ TEST(MainPlaythrough, ANewPlayerFromTheHangarThroughTwoStagesAndAReset) {
     }
 
     // ---- Stage 2, then lost.
+    p.click(p.hangar().tab_buttons[0]);
+    p.draw();
     p.click(p.hangar().start_button);
     EXPECT_EQ(m.modal_kind, "") << "the rules show only once";
     EXPECT_NE(m.run_id, first_run);
