@@ -31,84 +31,9 @@ const std::array<std::string_view, BattleEvent::KEY_COUNT> BattleEvent::KEY_NAME
 
 namespace {
 
-double* real_field(BattleEvent& e, EventKey key) {
-    switch (key) {
-        case EventKey::scheduled_time:
-            return &e.scheduled_time;
-        case EventKey::half_width:
-            return &e.half_width;
-        case EventKey::radius:
-            return &e.radius;
-        case EventKey::duration:
-            return &e.duration;
-        case EventKey::angle:
-            return &e.angle;
-        case EventKey::half_angle:
-            return &e.half_angle;
-        case EventKey::damage:
-            return &e.damage;
-        case EventKey::quality:
-            return &e.quality;
-        case EventKey::energy:
-            return &e.energy;
-        case EventKey::multiplier:
-            return &e.multiplier;
-        case EventKey::base_gain:
-            return &e.base_gain;
-        default:
-            return nullptr;
-    }
-}
-
-int64_t* int_field(BattleEvent& e, EventKey key) {
-    switch (key) {
-        case EventKey::total:
-            return &e.total;
-        case EventKey::stars:
-            return &e.stars;
-        case EventKey::projectile_id:
-            return &e.projectile_id;
-        case EventKey::enemy_id:
-            return &e.enemy_id;
-        case EventKey::tier:
-            return &e.tier;
-        case EventKey::count:
-            return &e.count;
-        case EventKey::streak:
-            return &e.streak;
-        default:
-            return nullptr;
-    }
-}
-
-bool* bool_field(BattleEvent& e, EventKey key) {
-    switch (key) {
-        case EventKey::hard:
-            return &e.hard;
-        case EventKey::manual:
-            return &e.manual;
-        case EventKey::projectile:
-            return &e.projectile;
-        case EventKey::fan:
-            return &e.fan;
-        case EventKey::reflected:
-            return &e.reflected;
-        case EventKey::critical:
-            return &e.critical;
-        case EventKey::boss:
-            return &e.boss;
-        case EventKey::kill:
-            return &e.kill;
-        case EventKey::repeat:
-            return &e.repeat;
-        case EventKey::rhythm:
-            return &e.rhythm;
-        case EventKey::clear_ready:
-            return &e.clear_ready;
-        default:
-            return nullptr;
-    }
-}
+using event_fields::bool_field;
+using event_fields::int_field;
+using event_fields::real_field;
 
 EventText* text_field(BattleEvent& e, EventKey key) {
     switch (key) {
@@ -151,45 +76,6 @@ bool EventText::assign(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) _bytes[i] = text[i];
     _length = static_cast<uint8_t>(text.size());
     return true;
-}
-
-BattleEvent BattleEvent::make(BattleEventType type, Vec2 from, Vec2 to, int module, double value) {
-    BattleEvent e;
-    e.type = type;
-    e.from = from;
-    e.to = to;
-    e.module = module;
-    e.color = module;
-    e.value = value;
-    return e;
-}
-
-bool BattleEvent::_mark(EventKey key) {
-    if (has(key)) return true;
-    if (_extra_count >= MAX_EXTRAS) return false;
-    _present |= uint64_t{1} << static_cast<unsigned>(key);
-    _order[_extra_count++] = key;
-    return true;
-}
-
-BattleEvent& BattleEvent::with(EventKey key, double v) {
-    double* field = real_field(*this, key);
-    if (field != nullptr && _mark(key)) *field = v;
-    return *this;
-}
-
-BattleEvent& BattleEvent::with(EventKey key, int64_t v) {
-    if (int64_t* field = int_field(*this, key)) {
-        if (_mark(key)) *field = v;
-        return *this;
-    }
-    return with(key, static_cast<double>(v));
-}
-
-BattleEvent& BattleEvent::with(EventKey key, bool v) {
-    bool* field = bool_field(*this, key);
-    if (field != nullptr && _mark(key)) *field = v;
-    return *this;
 }
 
 BattleEvent& BattleEvent::with(EventKey key, std::string_view v) {

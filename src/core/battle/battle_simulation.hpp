@@ -408,6 +408,11 @@ private:
     bool _emit(const BattleEvent& event);
     bool _emit(BattleEventType type, Vec2 from, Vec2 to, int module, double value);
     static bool _evicts_when_full(const BattleEvent& event);
+    // The same queueing, the event built in its place in the queue: its base
+    // keys set, the caller adds the extras. evicts is what _evicts_when_full
+    // will say of the finished event. Null when the event is dropped.
+    BattleEvent* _emit_new(BattleEventType type, Vec2 from, Vec2 to, int module, double value,
+                           bool evicts = false);
     // Motion time of a rhythm clock reading.
     static double _rhythm_time(double time) { return Rhythm::motion_time(time); }
     // Empties the enemy table with its chain records and id lookup; projectiles
@@ -436,7 +441,15 @@ private:
     int _spawn_enemy(int kind, bool quota = false, std::optional<Vec2> point = std::nullopt,
                      double strength = 1.0);
     void _record_kill(bool quota);
-    static bool _is_boss(int kind);
+    // Asked for every enemy in the hot loops, so a table rather than a search.
+    static constexpr std::array<bool, ENEMY_COUNT> BOSS_KIND_TABLE = [] {
+        std::array<bool, ENEMY_COUNT> t{};
+        for (int k : CampaignCatalog::BOSS_KINDS) t[static_cast<size_t>(k)] = true;
+        return t;
+    }();
+    static bool _is_boss(int kind) {
+        return kind >= 0 && kind < ENEMY_COUNT && BOSS_KIND_TABLE[static_cast<size_t>(kind)];
+    }
     double _early_wave_health_factor() const;
     double _early_wave_damage_factor() const;
 
@@ -464,6 +477,17 @@ private:
     void _core_incoming_damage(std::array<double, MAX_ENEMIES>& incoming) const;
     int _core_target_index(std::span<const int32_t> excluded,
                            const std::array<double, MAX_ENEMIES>& incoming) const;
+    // What the choice of a core target weighs for each enemy, by table index;
+    // an enemy out of range, or already taken by the volley, is not in it.
+    struct CoreTargetScore {
+        double score = 0.0;
+        bool in_range = false;
+        bool doomed = false;
+    };
+    using CoreTargetScores = std::array<CoreTargetScore, MAX_ENEMIES>;
+    void _core_target_scores(const std::array<double, MAX_ENEMIES>& incoming,
+                             CoreTargetScores& out) const;
+    int _core_target_from(const CoreTargetScores& scores) const;
     // Nearest enemy strictly within radius whose id is not excluded, -1 none.
     int _nearest_to(Vec2 point, double radius, std::span<const int32_t> excluded) const;
     void _area_damage(Vec2 point, double radius, double damage, int module);

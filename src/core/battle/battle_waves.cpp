@@ -554,10 +554,6 @@ void BattleSimulation::_record_kill(bool quota) {
     }
 }
 
-bool BattleSimulation::_is_boss(int kind) {
-    return CampaignCatalog::is_boss(kind);
-}
-
 // Endless enemies start weak and catch up over the first waves; 1 in a campaign.
 double BattleSimulation::_early_wave_health_factor() const {
     if (is_campaign()) return 1.0;

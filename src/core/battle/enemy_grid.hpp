@@ -65,9 +65,12 @@ public:
 private:
     static int _bucket(double v, double origin, double inverse, int count) {
         const double b = (v - origin) * inverse;
-        if (!(b >= 0.0)) return 0;  // also for a point that is not a number
-        if (b >= static_cast<double>(count)) return count - 1;
-        return static_cast<int>(b);  // truncation is the floor here
+        // Below 0 and not a number go to the first bucket, past the last to
+        // the last; truncation is the floor here. Without branches, as the
+        // side a body falls on is anybody's guess.
+        const double low = b > 0.0 ? b : 0.0;
+        const double top = static_cast<double>(count - 1);
+        return static_cast<int>(low < top ? low : top);
     }
     int _column(double x) const { return _bucket(x, _origin.x, _inverse_w, _columns); }
     int _row(double y) const { return _bucket(y, _origin.y, _inverse_h, _rows); }

@@ -38,6 +38,19 @@ public:
         _items[_count++] = item;
         return true;
     }
+    // Appends a value-initialised element and returns it; null, and nothing
+    // changes, when the sequence is full.
+    T* emplace_back() {
+        if (_count == N) return nullptr;
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            // One plain copy of a blank, rather than building each member.
+            static const T blank{};
+            _items[_count] = blank;
+        } else {
+            _items[_count] = T();
+        }
+        return &_items[_count++];
+    }
     void pop_back() {
         if (_count > 0) _release(--_count);
     }
