@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "core/battle/enemy_table.hpp"
+#include "core/battle/plane_math.hpp"
 #include "platform/value.hpp"
 
 namespace zivolo {
@@ -66,11 +67,8 @@ private:
     static int _bucket(double v, double origin, double inverse, int count) {
         const double b = (v - origin) * inverse;
         // Below 0 and not a number go to the first bucket, past the last to
-        // the last; truncation is the floor here. Without branches, as the
-        // side a body falls on is anybody's guess.
-        const double low = b > 0.0 ? b : 0.0;
-        const double top = static_cast<double>(count - 1);
-        return static_cast<int>(low < top ? low : top);
+        // the last; truncation is the floor here.
+        return static_cast<int>(plane::clamp_between(b, 0.0, static_cast<double>(count - 1)));
     }
     int _column(double x) const { return _bucket(x, _origin.x, _inverse_w, _columns); }
     int _row(double y) const { return _bucket(y, _origin.y, _inverse_h, _rows); }
