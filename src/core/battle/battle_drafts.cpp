@@ -355,10 +355,11 @@ bool BattleSimulation::choose_upgrade_batch(std::span<const std::string> ids) {
     // Every card is tried on a copy first, so a refusal halfway leaves the live
     // battle as it was. Cards draw nothing from the random stream, so the copy
     // and the live battle end alike.
-    auto probe = std::make_unique<BattleSimulation>();
-    if (!probe->restore(snapshot())) return false;
+    // The probe starts from nothing: a wave it would deal is thrown away.
+    BattleSimulation& probe = _fresh_scratch(Scratch::probe);
+    if (!probe.restore(snapshot())) return false;
     for (const std::string& id : ids) {
-        if (!probe->_apply_upgrade_card(id)) return false;
+        if (!probe._apply_upgrade_card(id)) return false;
     }
     for (const std::string& id : ids) _apply_upgrade_card(id);
     _choice_ids.recycle(pending_choices);

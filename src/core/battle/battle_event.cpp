@@ -1,6 +1,9 @@
 #include "core/battle/battle_event.hpp"
 
+#include <algorithm>
 #include <cmath>
+
+#include "core/battle/record_reader.hpp"
 
 namespace zivolo {
 
@@ -30,6 +33,34 @@ const std::array<std::string_view, BattleEvent::KEY_COUNT> BattleEvent::KEY_NAME
 };
 
 namespace {
+
+// Names to their place in a table, by a binary search over the names sorted by
+// length, then bytes: every key and type of every event of a restored queue is
+// looked up here.
+template <size_t N>
+class NameIndex {
+public:
+    explicit NameIndex(const std::array<std::string_view, N>& names) {
+        for (size_t i = 0; i < N; ++i) _sorted[i] = {names[i], static_cast<int>(i)};
+        std::sort(_sorted.begin(), _sorted.end(), less);
+    }
+    // The place of the name, -1 when it is not in the table.
+    int find(std::string_view text) const {
+        const auto it = std::lower_bound(_sorted.begin(), _sorted.end(), Named{text, -1}, less);
+        return it != _sorted.end() && it->name == text ? it->index : -1;
+    }
+
+private:
+    struct Named {
+        std::string_view name;
+        int index;
+    };
+    static bool less(const Named& a, const Named& b) {
+        if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
+        return a.name < b.name;
+    }
+    std::array<Named, N> _sorted{};
+};
 
 using event_fields::bool_field;
 using event_fields::int_field;
@@ -107,10 +138,10 @@ std::string_view BattleEvent::type_name_of(BattleEventType type) {
 }
 
 std::optional<BattleEventType> BattleEvent::parse_type(std::string_view text) {
-    for (size_t i = 0; i < TYPE_NAMES.size(); ++i) {
-        if (TYPE_NAMES[i] == text) return static_cast<BattleEventType>(i);
-    }
-    return std::nullopt;
+    static const NameIndex<TYPE_COUNT> index(TYPE_NAMES);
+    const int i = index.find(text);
+    if (i < 0) return std::nullopt;
+    return static_cast<BattleEventType>(i);
 }
 
 std::string_view BattleEvent::key_name(EventKey key) {
@@ -119,52 +150,62 @@ std::string_view BattleEvent::key_name(EventKey key) {
 }
 
 std::optional<EventKey> BattleEvent::parse_key(std::string_view text) {
-    for (size_t i = 0; i < KEY_NAMES.size(); ++i) {
-        if (KEY_NAMES[i] == text) return static_cast<EventKey>(i);
-    }
-    return std::nullopt;
+    static const NameIndex<KEY_COUNT> index(KEY_NAMES);
+    const int i = index.find(text);
+    if (i < 0) return std::nullopt;
+    return static_cast<EventKey>(i);
 }
 
 Value::Type BattleEvent::key_type(EventKey key) {
-    BattleEvent probe;
-    if (real_field(probe, key)) return Value::Type::Real;
-    if (int_field(probe, key)) return Value::Type::Int;
-    if (bool_field(probe, key)) return Value::Type::Bool;
-    return Value::Type::Text;
+    static const std::array<Value::Type, KEY_COUNT> types = [] {
+        std::array<Value::Type, KEY_COUNT> t{};
+        BattleEvent probe;
+        for (size_t i = 0; i < t.size(); ++i) {
+            const EventKey k = static_cast<EventKey>(i);
+            t[i] = real_field(probe, k)   ? Value::Type::Real
+                   : int_field(probe, k)  ? Value::Type::Int
+                   : bool_field(probe, k) ? Value::Type::Bool
+                                          : Value::Type::Text;
+        }
+        return t;
+    }();
+    const size_t i = static_cast<size_t>(key);
+    return i < types.size() ? types[i] : Value::Type::Text;
 }
 
 Dict BattleEvent::to_dict() const {
     Dict d;
     d.reserve(6 + _extra_count);
-    d.set("type", type_name());
-    d.set("from", from);
-    d.set("to", to);
-    d.set("module", module);
-    d.set("color", color);
-    d.set("value", value);
+    d.append_distinct("type", type_name());
+    d.append_distinct("from", from);
+    d.append_distinct("to", to);
+    d.append_distinct("module", module);
+    d.append_distinct("color", color);
+    d.append_distinct("value", value);
     for (int i = 0; i < _extra_count; ++i) {
         const EventKey key = _order[static_cast<size_t>(i)];
         const std::string_view k = key_name(key);
         if (const double* r = real_field(*this, key)) {
-            d.set(k, *r);
+            d.append_distinct(k, *r);
         } else if (const int64_t* n = int_field(*this, key)) {
-            d.set(k, static_cast<long long>(*n));
+            d.append_distinct(k, static_cast<long long>(*n));
         } else if (const bool* b = bool_field(*this, key)) {
-            d.set(k, *b);
+            d.append_distinct(k, *b);
         } else if (const EventText* t = text_field(*this, key)) {
-            d.set(k, t->view());
+            d.append_distinct(k, t->view());
         }
     }
     return d;
 }
 
 std::optional<BattleEvent> BattleEvent::from_dict(const Dict& record) {
-    const Value* type = record.find("type");
-    const Value* from = record.find("from");
-    const Value* to = record.find("to");
-    const Value* module = record.find("module");
-    const Value* color = record.find("color");
-    const Value* value = record.find("value");
+    RecordReader r(record);
+    const Value* type = r.find("type");
+    const Value* from = r.find("from");
+    const Value* to = r.find("to");
+    const Value* module = r.find("module");
+    const Value* color = r.find("color");
+    const Value* value = r.find("value");
     if (!type || !from || !to || !module || !color || !value) return std::nullopt;
     if (!type->is_text() || !from->is(Value::Type::Vec2) || !to->is(Value::Type::Vec2) ||
         !module->is_int() || !color->is_int() || !value->is_real()) {

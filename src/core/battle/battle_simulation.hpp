@@ -399,6 +399,11 @@ private:
     struct FreshState {};
     explicit BattleSimulation(FreshState);
     void _reserve_lists();
+    // Battles kept for the thread and put back to the start state (no wave
+    // begun) on every use: what restore builds aside, and the probes. A new
+    // one each time would allocate some 300 KB and touch fresh pages.
+    enum class Scratch { aside, probe };
+    static BattleSimulation& _fresh_scratch(Scratch which);
 
     // ---- Core of the step (battle_simulation.cpp) ---------------------------
 

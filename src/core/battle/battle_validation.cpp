@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "core/battle/battle_simulation.hpp"
+#include "core/battle/record_reader.hpp"
 #include "core/battle/snapshot_layout.hpp"
 #include "core/catalog/combo_catalog.hpp"
 #include "core/catalog/research_catalog.hpp"
@@ -76,60 +77,83 @@ bool has(const Dict& d, std::string_view key, Value::Type type) {
     return v != nullptr && v->is(type);
 }
 
+// The value under key when it has the type, else null; read in the order the
+// battle writes the record, so each look-up is one comparison.
+const Value* typed(RecordReader& r, std::string_view key, Value::Type type) {
+    const Value* v = r.find(key);
+    return v != nullptr && v->is(type) ? v : nullptr;
+}
+
 bool valid_event(const Dict& e) {
     using T = Value::Type;
-    if (!has(e, "type", T::Text) || !has(e, "from", T::Vec2) || !has(e, "to", T::Vec2) ||
-        !has(e, "module", T::Int) || !has(e, "color", T::Int) || !has(e, "value", T::Real)) {
-        return false;
-    }
+    RecordReader r(e);
+    const Value* type = typed(r, "type", T::Text);
+    if (type == nullptr || !typed(r, "from", T::Vec2) || !typed(r, "to", T::Vec2)) return false;
+    const Value* module = typed(r, "module", T::Int);
+    const Value* color = typed(r, "color", T::Int);
+    if (module == nullptr || color == nullptr || !typed(r, "value", T::Real)) return false;
     // The queue holds only the battle's own event types.
-    if (!BattleEvent::parse_type(e.get("type").as_text())) return false;
-    return in_range(e.get("module").as_int(), INT32_MIN, INT32_MAX) &&
-           in_range(e.get("color").as_int(), INT32_MIN, INT32_MAX);
+    if (!BattleEvent::parse_type(type->as_text())) return false;
+    return in_range(module->as_int(), INT32_MIN, INT32_MAX) &&
+           in_range(color->as_int(), INT32_MIN, INT32_MAX);
 }
 
 bool valid_projectile(const Dict& p) {
     using T = Value::Type;
+    RecordReader r(p);
+    const Value* id = typed(r, "id", T::Int);
+    const Value* kind_text = typed(r, "kind", T::Text);
+    const Value* module = typed(r, "module", T::Int);
+    if (!id || !kind_text || !module) return false;
     for (std::string_view k : {"position", "previous", "velocity"}) {
-        if (!has(p, k, T::Vec2)) return false;
+        if (!typed(r, k, T::Vec2)) return false;
     }
-    for (std::string_view k :
-         {"ttl", "damage", "radius", "timer", "bounce_power", "explosion_radius"}) {
-        if (!has(p, k, T::Real)) return false;
-    }
-    for (std::string_view k : {"id", "target_id", "bounces", "rank", "pierces", "generation"}) {
-        if (!has(p, k, T::Int)) return false;
-    }
-    for (std::string_view k : {"split_done", "payload_done", "chain_triggered"}) {
-        if (!has(p, k, T::Bool)) return false;
-    }
-    if (!has(p, "hit_ids", T::Int32Array) || !has(p, "kind", T::Text)) return false;
-    if (p.contains("secondary") && !has(p, "secondary", T::Bool)) return false;
-    if (p.get("hit_ids").get<Int32Array>()->size() > Projectile::MAX_HIT_IDS) return false;
-    const std::optional<ProjectileKind> kind = parse_projectile_kind(p.get("kind").as_text());
-    if (!kind) return false;
-    const int64_t module = p.get("module").as_int();
-    if (*kind == ProjectileKind::core_charge ? module != -1 : !in_range(module, 0, 11)) {
+    const Value* target = typed(r, "target_id", T::Int);
+    const Value* ttl = typed(r, "ttl", T::Real);
+    if (!target || !ttl || !typed(r, "damage", T::Real) || !typed(r, "radius", T::Real)) {
         return false;
     }
-    const double blast = p.get("explosion_radius").as_real();
-    return in_range(p.get("generation").as_int(), 0, 1) && blast >= 0.0 && blast <= 200.0 &&
-           p.get("bounces").as_int() <= 8 && in_range(p.get("rank").as_int(), 1, 10) &&
-           p.get("pierces").as_int() <= 6 && within_clock(p.get("ttl").as_real()) &&
-           within_clock(p.get("timer").as_real());
+    const Value* bounces = typed(r, "bounces", T::Int);
+    const Value* timer = typed(r, "timer", T::Real);
+    const Value* hits = typed(r, "hit_ids", T::Int32Array);
+    const Value* rank = typed(r, "rank", T::Int);
+    const Value* pierces = typed(r, "pierces", T::Int);
+    if (!bounces || !timer || !hits || !rank || !pierces || !typed(r, "bounce_power", T::Real)) {
+        return false;
+    }
+    if (const Value* secondary = r.find("secondary"); secondary && !secondary->is(T::Bool)) {
+        return false;
+    }
+    const Value* generation = typed(r, "generation", T::Int);
+    const Value* blast_radius = typed(r, "explosion_radius", T::Real);
+    if (!generation || !blast_radius) return false;
+    for (std::string_view k : {"split_done", "payload_done", "chain_triggered"}) {
+        if (!typed(r, k, T::Bool)) return false;
+    }
+    if (hits->get<Int32Array>()->size() > Projectile::MAX_HIT_IDS) return false;
+    const std::optional<ProjectileKind> kind = parse_projectile_kind(kind_text->as_text());
+    if (!kind) return false;
+    const int64_t m = module->as_int();
+    if (*kind == ProjectileKind::core_charge ? m != -1 : !in_range(m, 0, 11)) return false;
+    const double blast = blast_radius->as_real();
+    return in_range(generation->as_int(), 0, 1) && blast >= 0.0 && blast <= 200.0 &&
+           bounces->as_int() <= 8 && in_range(rank->as_int(), 1, 10) && pierces->as_int() <= 6 &&
+           within_clock(ttl->as_real()) && within_clock(timer->as_real());
 }
 
 bool valid_beam(const Dict& f) {
     using T = Value::Type;
-    if (!has(f, "from", T::Vec2) || !has(f, "to", T::Vec2) || !has(f, "target_id", T::Int)) {
-        return false;
-    }
-    for (std::string_view k : {"ttl", "duration", "timer", "damage", "radius"}) {
-        if (!has(f, k, T::Real)) return false;
-    }
-    return f.get("module").as_int() == WeaponCatalog::FOCUS &&
-           within_clock(f.get("ttl").as_real()) && within_clock(f.get("duration").as_real()) &&
-           within_clock(f.get("timer").as_real());
+    RecordReader r(f);
+    if (!typed(r, "from", T::Vec2) || !typed(r, "to", T::Vec2)) return false;
+    const Value* ttl = typed(r, "ttl", T::Real);
+    const Value* duration = typed(r, "duration", T::Real);
+    const Value* timer = typed(r, "timer", T::Real);
+    if (!ttl || !duration || !timer || !typed(r, "damage", T::Real)) return false;
+    const Value* module = r.find("module");
+    if (!typed(r, "target_id", T::Int) || !typed(r, "radius", T::Real)) return false;
+    return module != nullptr && module->as_int() == WeaponCatalog::FOCUS &&
+           within_clock(ttl->as_real()) && within_clock(duration->as_real()) &&
+           within_clock(timer->as_real());
 }
 
 // A list of keyed records with finite values and an integer "module", each
