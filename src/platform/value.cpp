@@ -100,7 +100,7 @@ Value& Dict::set(const Key& key, Value value) {
 }
 
 Value& Dict::append_distinct(Key key, Value value) {
-    _entries.push_back(DictEntry{std::move(key), std::move(value)});
+    _entries.emplace_back(std::move(key), std::move(value));
     if (_index) {
         _index->emplace(_entries.back().key, _entries.size() - 1);
     } else if (_entries.size() > INDEX_THRESHOLD) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <compare>
+#include <cstdint>
+#include <cstring>
 
 #include "core/battle/record_reader.hpp"
 
@@ -35,30 +38,59 @@ const std::array<std::string_view, BattleEvent::KEY_COUNT> BattleEvent::KEY_NAME
 namespace {
 
 // Names to their place in a table, by a binary search over the names sorted by
-// length, then bytes: every key and type of every event of a restored queue is
-// looked up here.
+// a packed form: every key and type of every event of a restored queue is
+// looked up here. Up to 16 bytes, the length with the first and the last
+// eight bytes is the name itself, so no bytes are compared one by one.
 template <size_t N>
 class NameIndex {
 public:
     explicit NameIndex(const std::array<std::string_view, N>& names) {
-        for (size_t i = 0; i < N; ++i) _sorted[i] = {names[i], static_cast<int>(i)};
-        std::sort(_sorted.begin(), _sorted.end(), less);
+        for (size_t i = 0; i < N; ++i) _sorted[i] = {pack(names[i]), names[i], static_cast<int>(i)};
+        std::sort(_sorted.begin(), _sorted.end(),
+                  [](const Named& a, const Named& b) { return a.packed < b.packed; });
     }
     // The place of the name, -1 when it is not in the table.
     int find(std::string_view text) const {
-        const auto it = std::lower_bound(_sorted.begin(), _sorted.end(), Named{text, -1}, less);
-        return it != _sorted.end() && it->name == text ? it->index : -1;
+        const Packed p = pack(text);
+        const auto it =
+            std::lower_bound(_sorted.begin(), _sorted.end(), p,
+                             [](const Named& a, const Packed& b) { return a.packed < b; });
+        if (it == _sorted.end() || !(it->packed == p)) return -1;
+        return text.size() <= 16 || it->name == text ? it->index : -1;
     }
 
 private:
-    struct Named {
-        std::string_view name;
-        int index;
+    struct Packed {
+        size_t size = 0;
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        friend auto operator<=>(const Packed&, const Packed&) = default;
     };
-    static bool less(const Named& a, const Named& b) {
-        if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
-        return a.name < b.name;
+    // Whole-word loads, overlapping for names shorter than 16 bytes.
+    static Packed pack(std::string_view t) {
+        Packed p;
+        p.size = t.size();
+        const char* x = t.data();
+        const size_t n = t.size();
+        if (n >= 8) {
+            std::memcpy(&p.head, x, 8);
+            std::memcpy(&p.tail, x + n - 8, 8);
+        } else if (n >= 4) {
+            uint32_t h = 0, l = 0;
+            std::memcpy(&h, x, 4);
+            std::memcpy(&l, x + n - 4, 4);
+            p.head = h;
+            p.tail = l;
+        } else {
+            for (size_t i = 0; i < n; ++i) p.head = p.head << 8 | static_cast<uint8_t>(x[i]);
+        }
+        return p;
     }
+    struct Named {
+        Packed packed;
+        std::string_view name;
+        int index = -1;
+    };
     std::array<Named, N> _sorted{};
 };
 
@@ -199,6 +231,12 @@ Dict BattleEvent::to_dict() const {
 }
 
 std::optional<BattleEvent> BattleEvent::from_dict(const Dict& record) {
+    BattleEvent e;
+    if (!read(record, e)) return std::nullopt;
+    return e;
+}
+
+bool BattleEvent::read(const Dict& record, BattleEvent& e) {
     RecordReader r(record);
     const Value* type = r.find("type");
     const Value* from = r.find("from");
@@ -206,27 +244,36 @@ std::optional<BattleEvent> BattleEvent::from_dict(const Dict& record) {
     const Value* module = r.find("module");
     const Value* color = r.find("color");
     const Value* value = r.find("value");
-    if (!type || !from || !to || !module || !color || !value) return std::nullopt;
+    if (!type || !from || !to || !module || !color || !value) return false;
     if (!type->is_text() || !from->is(Value::Type::Vec2) || !to->is(Value::Type::Vec2) ||
         !module->is_int() || !color->is_int() || !value->is_real()) {
-        return std::nullopt;
+        return false;
     }
     const std::optional<BattleEventType> t = parse_type(type->as_text());
-    if (!t) return std::nullopt;
+    if (!t) return false;
     const Vec2 a = *from->get<Vec2>();
     const Vec2 b = *to->get<Vec2>();
     const double v = value->as_real();
     if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y) ||
         !std::isfinite(v)) {
-        return std::nullopt;
+        return false;
     }
     const int64_t m = module->as_int();
     const int64_t c = color->as_int();
-    if (m < INT32_MIN || m > INT32_MAX || c < INT32_MIN || c > INT32_MAX) return std::nullopt;
+    if (m < INT32_MIN || m > INT32_MAX || c < INT32_MIN || c > INT32_MAX) return false;
 
-    BattleEvent e = make(*t, a, b, static_cast<int>(m), v);
+    e.type = *t;
+    e.from = a;
+    e.to = b;
+    e.module = static_cast<int32_t>(m);
     e.color = static_cast<int32_t>(c);
+    e.value = v;
     for (const DictEntry& entry : record) {
+        // The base keys were read above.
+        const Value* at = &entry.value;
+        if (at == type || at == from || at == to || at == module || at == color || at == value) {
+            continue;
+        }
         if (!entry.key.is_text()) continue;
         const std::optional<EventKey> key = parse_key(entry.key.as_text());
         if (!key) continue;
@@ -234,7 +281,7 @@ std::optional<BattleEvent> BattleEvent::from_dict(const Dict& record) {
         switch (key_type(*key)) {
             case Value::Type::Real:
                 if (!x.is_real()) break;
-                if (!std::isfinite(x.as_real())) return std::nullopt;
+                if (!std::isfinite(x.as_real())) return false;
                 e.with(*key, x.as_real());
                 break;
             case Value::Type::Int:
@@ -248,7 +295,7 @@ std::optional<BattleEvent> BattleEvent::from_dict(const Dict& record) {
                 break;
         }
     }
-    return e;
+    return true;
 }
 
 bool operator==(const BattleEvent& a, const BattleEvent& b) {

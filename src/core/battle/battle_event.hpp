@@ -182,6 +182,9 @@ struct BattleEvent {
     // of the wrong type, the type is unknown or a real is not finite. Unknown
     // extra keys, and known ones of the wrong type, are left out.
     static std::optional<BattleEvent> from_dict(const Dict& record);
+    // The same into a blank event in place (a new slot of the queue); false,
+    // with out left half-written, when from_dict would give nothing.
+    static bool read(const Dict& record, BattleEvent& out);
 
     friend bool operator==(const BattleEvent& a, const BattleEvent& b);
 

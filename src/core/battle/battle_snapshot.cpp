@@ -78,6 +78,12 @@ bool records_into(Out& out, const Value& v) {
     for (const Value& item : *list) {
         const Dict* d = item.dict();
         if (d == nullptr) return false;
+        // Large items are read straight into their slot.
+        if constexpr (requires(Item & slot) { Item::read(*d, slot); }) {
+            Item* slot = out.emplace_back();
+            if (slot == nullptr || !Item::read(*d, *slot)) return false;
+            continue;
+        }
         std::optional<Item> x = Item::from_dict(*d);
         if (!x) return false;
         if constexpr (requires { out.full(); }) {

@@ -125,11 +125,11 @@ bool valid_projectile(const Dict& p) {
         return false;
     }
     const Value* generation = typed(r, "generation", T::Int);
-    const Value* blast_radius = typed(r, "explosion_radius", T::Real);
-    if (!generation || !blast_radius) return false;
-    for (std::string_view k : {"split_done", "payload_done", "chain_triggered"}) {
-        if (!typed(r, k, T::Bool)) return false;
+    if (!generation || !typed(r, "split_done", T::Bool) || !typed(r, "payload_done", T::Bool)) {
+        return false;
     }
+    const Value* blast_radius = typed(r, "explosion_radius", T::Real);
+    if (!blast_radius || !typed(r, "chain_triggered", T::Bool)) return false;
     if (hits->get<Int32Array>()->size() > Projectile::MAX_HIT_IDS) return false;
     const std::optional<ProjectileKind> kind = parse_projectile_kind(kind_text->as_text());
     if (!kind) return false;
