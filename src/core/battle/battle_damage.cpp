@@ -117,14 +117,14 @@ void BattleSimulation::_damage_enemy(int index, double amount, int module) {
     const bool quota = enemies._enemy_quota[i] != 0;
     const bool chained = enemies.enemy_chain_ids[i] > 0;
     const double radius = static_cast<double>(enemies.enemy_radii[i]);
-    kills += 1;
+    _count_up(kills);
     if (boss) {
         if (is_campaign() && id == _campaign_boss_id) {
             campaign_boss_defeated = true;
             _queue_draft(DraftKind::boss, 3);
         }
-        bosses_killed += 1;
-        battle_energy += 8;
+        _count_up(bosses_killed);
+        _count_up(battle_energy, 8);
         if (!is_campaign()) _heal_core(35.0);
     }
     if (BattleEvent* e = _emit_new(BattleEventType::burst, at, at, module, 1.8 * radius)) {

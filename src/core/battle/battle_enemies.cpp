@@ -383,7 +383,7 @@ void BattleSimulation::_campaign_boss_attack(int index) {
     if (index < 0 || index >= enemies.size()) return;
     const size_t s = static_cast<size_t>(index);
     const EnemyKind kind = enemies.enemy_kinds[s];
-    _boss_actions += 1;
+    _count_up(_boss_actions);
     const int64_t n = _boss_actions;
     const bool odd = n % 2 == 1;
     float& cooldown = enemies._enemy_cooldowns[s];

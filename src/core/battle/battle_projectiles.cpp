@@ -157,7 +157,7 @@ Projectile* BattleSimulation::_launch(ProjectileKind kind, int module, Vec2 posi
         p.pierces = std::min<int64_t>(6, p.pierces + 1);
     }
 
-    ++_next_projectile_id;
+    _count_up(_next_projectile_id);
     projectiles.push_back(p);
 
     const Vec2 to = kind == ProjectileKind::mine

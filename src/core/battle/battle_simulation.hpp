@@ -115,6 +115,26 @@ public:
     static constexpr double MAX_CLOCK_SECONDS = 1.0e9;
     static constexpr double MAX_ARENA_EXTENT = 1.0e6;
     static constexpr Rect2 DEFAULT_ARENA = {24.0, 145.0, 492.0, 615.0};
+    // What play grows stops at these, and restore refuses a record beyond
+    // them, so a battle that loads always saves again. The clock's own bound
+    // keeps real play far below each: under 2^37 kills or launches in
+    // MAX_CLOCK_SECONDS, under 10^8 cards, under 10^10 energy from taps.
+    static constexpr int64_t COUNTER_LIMIT = int64_t{1} << 50;  // counts and ids
+    static constexpr int64_t LEVEL_LIMIT = 1'000'000'000;       // card levels
+    static constexpr double ENERGY_LIMIT = 1.0e12;              // stored pulse energy
+    // Permanent bonuses: a profile's levels (at most 10^9) give at most 5e7.
+    static constexpr double MULTIPLIER_LIMIT = 1.0e9;
+    // Enemies walk at most 80 px/s; a follower's pull or a step backwards
+    // would carry a faster or a negative one out of every arena.
+    static constexpr float SPEED_LIMIT = 1.0e4f;
+    // A wave's strength is 0.84 to 1.3, a stage's 1 to 1.43; every enemy's
+    // health and hit is multiplied by it.
+    static constexpr double STRENGTH_LIMIT = 100.0;
+    // A body's damage grows by its bounce power at each of at most 8 bounces:
+    // at every limit above, launches stay under 1e30 and bounce powers under
+    // 5e7, so these keep a bounced body's damage finite.
+    static constexpr double BODY_DAMAGE_LIMIT = 1.0e100;
+    static constexpr double BOUNCE_POWER_LIMIT = 1.0e9;
     static constexpr double START_HEALTH = 220.0;
 
     // ---- Life cycle ----------------------------------------------------------
@@ -424,6 +444,13 @@ private:
     // and focus beams stay.
     void _clear_enemies();
     static Int32Array _zeros(size_t count);
+    // Adds to a count of play or a card level, stopping at its limit.
+    static void _count_up(int64_t& count, int64_t by = 1, int64_t limit = COUNTER_LIMIT) {
+        count = count < limit - by ? count + by : limit;
+    }
+    static void _level_up(int32_t& level) {
+        level = level < LEVEL_LIMIT ? level + 1 : static_cast<int32_t>(LEVEL_LIMIT);
+    }
     // Research opens at least one weapon track (four for a campaign).
     static bool _research_has_draft_capacity(std::span<const int32_t> levels, bool campaign);
 

@@ -110,17 +110,15 @@ bool valid_projectile(const Dict& p) {
     }
     const Value* target = typed(r, "target_id", T::Int);
     const Value* ttl = typed(r, "ttl", T::Real);
-    if (!target || !ttl || !typed(r, "damage", T::Real) || !typed(r, "radius", T::Real)) {
-        return false;
-    }
+    const Value* damage = typed(r, "damage", T::Real);
+    if (!target || !ttl || !damage || !typed(r, "radius", T::Real)) return false;
     const Value* bounces = typed(r, "bounces", T::Int);
     const Value* timer = typed(r, "timer", T::Real);
     const Value* hits = typed(r, "hit_ids", T::Int32Array);
     const Value* rank = typed(r, "rank", T::Int);
     const Value* pierces = typed(r, "pierces", T::Int);
-    if (!bounces || !timer || !hits || !rank || !pierces || !typed(r, "bounce_power", T::Real)) {
-        return false;
-    }
+    const Value* bounce_power = typed(r, "bounce_power", T::Real);
+    if (!bounces || !timer || !hits || !rank || !pierces || !bounce_power) return false;
     if (const Value* secondary = r.find("secondary"); secondary && !secondary->is(T::Bool)) {
         return false;
     }
@@ -136,6 +134,10 @@ bool valid_projectile(const Dict& p) {
     const int64_t m = module->as_int();
     if (*kind == ProjectileKind::core_charge ? m != -1 : !in_range(m, 0, 11)) return false;
     const double blast = blast_radius->as_real();
+    if (!(std::fabs(damage->as_real()) <= B::BODY_DAMAGE_LIMIT) ||
+        !(std::fabs(bounce_power->as_real()) <= B::BOUNCE_POWER_LIMIT)) {
+        return false;
+    }
     return in_range(generation->as_int(), 0, 1) && blast >= 0.0 && blast <= 200.0 &&
            bounces->as_int() <= 8 && in_range(rank->as_int(), 1, 10) && pierces->as_int() <= 6 &&
            within_clock(ttl->as_real()) && within_clock(timer->as_real());
@@ -154,6 +156,39 @@ bool valid_beam(const Dict& f) {
     return module != nullptr && module->as_int() == WeaponCatalog::FOCUS &&
            within_clock(ttl->as_real()) && within_clock(duration->as_real()) &&
            within_clock(timer->as_real());
+}
+
+// What play grows stays within the limits where it stops, so a battle that
+// loads saves again however long it runs: counts, card levels, stored energy,
+// and the permanent bonuses every damage is multiplied by.
+bool within_play_limits(const View& s) {
+    for (std::string_view k :
+         {"kills", "bosses_killed", "battle_energy", "level", "wave", "_reward_count",
+          "_queued_drafts", "pulse_streak", "_boss_actions"}) {
+        if (s.i(k) > B::COUNTER_LIMIT) return false;
+    }
+    for (std::string_view k : {"core_damage_level", "core_crit_level", "core_pierce_level",
+                               "core_ricochet_level", "pulse_damage_level"}) {
+        if (s.i(k) > B::LEVEL_LIMIT) return false;
+    }
+    for (std::string_view k :
+         {"damage_levels", "crit_levels", "pierce_levels", "ricochet_levels"}) {
+        for (int32_t v : s.ints(k)) {
+            if (v > B::LEVEL_LIMIT) return false;
+        }
+    }
+    if (s.r("pulse_energy") > B::ENERGY_LIMIT) return false;
+    const double m = s.r("_damage_multiplier");
+    if (!(m >= 0.0 && m <= B::MULTIPLIER_LIMIT)) return false;
+    for (float w : s.floats("_weapon_multipliers")) {
+        if (w > B::MULTIPLIER_LIMIT) return false;
+    }
+    const double strength = s.r("_wave_strength");
+    if (!(strength >= 0.0 && strength <= B::STRENGTH_LIMIT)) return false;
+    for (float v : s.floats("_enemy_speeds")) {
+        if (!(v >= 0.0f && v <= B::SPEED_LIMIT)) return false;
+    }
+    return true;
 }
 
 // A list of keyed records with finite values and an integer "module", each
@@ -412,7 +447,8 @@ bool BattleSimulation::_valid_snapshot(const Dict& data) const {
     if (!parse_wave_kind(s.t("wave_kind")) || !parse_pulse_grade(s.t("last_pulse_grade"))) {
         return false;
     }
-    if (!in_range(s.i("_next_projectile_id"), 1, MAX_COUNTER)) return false;
+    if (!in_range(s.i("_next_projectile_id"), 1, B::COUNTER_LIMIT)) return false;
+    if (!within_play_limits(s)) return false;
 
     return valid_items(s.list("projectiles"), valid_projectile) &&
            valid_items(s.list("focus_beams"), valid_beam) &&
