@@ -100,6 +100,7 @@ Value& Dict::set(const Key& key, Value value) {
 }
 
 Value& Dict::append_distinct(Key key, Value value) {
+    // Built in place: no whole entry is made aside and moved.
     _entries.emplace_back(std::move(key), std::move(value));
     if (_index) {
         _index->emplace(_entries.back().key, _entries.size() - 1);

@@ -221,6 +221,9 @@ private:
 };
 
 struct DictEntry {
+    DictEntry() = default;
+    template <class K, class V>
+    DictEntry(K&& k, V&& v) : key(std::forward<K>(k)), value(std::forward<V>(v)) {}
     Key key;
     Value value;
     friend bool operator==(const DictEntry&, const DictEntry&) = default;
