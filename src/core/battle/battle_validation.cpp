@@ -474,7 +474,12 @@ bool BattleSimulation::_valid_campaign_state(const Dict& data) {
     const std::optional<DraftKind> kind = parse_draft_kind(s.t("draft_kind"));
     if (!kind) return false;
     const int64_t required = *kind == DraftKind::boss ? 3 : 1;
-    if (s.i("draft_required_count") != required || s.i("draft_source_stage") < 1) return false;
+    // A draft's stage or wave, like the wave count itself, stays within the
+    // counts' limit; a queued one becomes the open draft's once dealt.
+    if (s.i("draft_required_count") != required ||
+        !in_range(s.i("draft_source_stage"), 1, B::COUNTER_LIMIT)) {
+        return false;
+    }
     const size_t offered = s.list("pending_choices").size();
     if (offered != 0 && offered != (*kind == DraftKind::boss ? 6u : 3u)) return false;
     const List& queue = s.list("_draft_queue");
@@ -487,7 +492,7 @@ bool BattleSimulation::_valid_campaign_state(const Dict& data) {
         }
         const std::optional<DraftKind> k = parse_draft_kind(d->get("kind").as_text());
         if (!k || d->get("required").as_int() != (*k == DraftKind::boss ? 3 : 1) ||
-            d->get("source_stage").as_int() < 1) {
+            !in_range(d->get("source_stage").as_int(), 1, B::COUNTER_LIMIT)) {
             return false;
         }
     }

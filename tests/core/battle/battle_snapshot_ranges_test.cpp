@@ -126,6 +126,15 @@ const Case CASES[] = {
      }},
     {"projectile id 2^53", [](Dict& d) { set_projectiles(d, "id", int64_t{1} << 53); }},
     {"ring angle 1e308", [](Dict& d) { d.set("ring_angle", 1e308); }},
+    // Found by the fuzz target: a queued draft's wave becomes the open
+    // draft's when it is dealt.
+    {"queued draft from wave 2^62",
+     [](Dict& d) {
+         Dict draft{{"kind", "regular"}, {"required", 1}, {"source_stage", int64_t{1} << 62}};
+         d.find("_draft_queue")->list()->emplace_back(std::move(draft));
+         d.set("_queued_drafts", d.get("_queued_drafts").as_int() + 1);
+     }},
+    {"open draft from wave 2^62", [](Dict& d) { d.set("draft_source_stage", int64_t{1} << 62); }},
     // At the limits themselves: accepted, and play stops there.
     {"counts at their limit",
      [](Dict& d) {
@@ -181,8 +190,9 @@ TEST(BattleSnapshotRanges, AValuePastPlayIsRefusedOrTheBattleStillSavesLater) {
     RecordProperty("refused", refused);
     RecordProperty("accepted", accepted);
     // The issue's own cases are all refused at load.
-    for (const char* name : {"kills 2^53", "_damage_multiplier 1e308", "pulse_energy 1e308",
-                             "_wave_strength -1e308", "enemy speed -2.3e36"}) {
+    for (const char* name :
+         {"kills 2^53", "_damage_multiplier 1e308", "pulse_energy 1e308", "_wave_strength -1e308",
+          "enemy speed -2.3e36", "queued draft from wave 2^62"}) {
         EXPECT_NE(refused.find(name), std::string::npos) << name;
     }
     for (const char* name : {"counts at their limit", "card levels at their limit",
