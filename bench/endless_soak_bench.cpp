@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/core/battle/support/automatic_choice.hpp"
 #include "core/battle/battle_simulation.hpp"
 
 namespace zivolo {
@@ -49,24 +50,6 @@ long resident_kib() {
     const int read = std::fscanf(f, "%ld %ld", &pages, &resident);
     std::fclose(f);
     return read == 2 ? resident * 4 : 0;
-}
-
-// The automatic policy of the offline worker.
-bool choose_automatically(BattleSimulation& b) {
-    if (!b.pending_choices.empty()) {
-        const std::vector<std::string> ids = b.choose_best_upgrade_batch();
-        if (ids.empty() || !b.choose_upgrade_batch(ids)) return false;
-        for (const std::string& id : ids) {
-            const int64_t m = b.get_upgrade_info(id).get("module").as_int(-1);
-            if (m >= 0 && !b.is_equipped(static_cast<int>(m))) {
-                b.equip_module(static_cast<int>(m), b.suggested_replacement_slot(id));
-            }
-        }
-    }
-    for (const Dict& row : b.combo_catalog()) {
-        if (row.get("available").as_bool()) b.activate_combo(row.get("id").as_text());
-    }
-    return true;
 }
 
 bool all_finite(const BattleSimulation& b) {
@@ -124,7 +107,7 @@ void BM_EndlessSoak(benchmark::State& state) {
         std::vector<BattleEvent> events;
         events.reserve(BattleSimulation::MAX_EVENTS);
         for (int64_t i = 0; i < steps; ++i) {
-            if (!choose_automatically(*b)) {
+            if (choose_automatically(*b) < 0) {
                 ++failed_choices;
                 break;
             }

@@ -6,8 +6,10 @@
 namespace zivolo {
 
 namespace {
-// Above this many keys a record keeps a hash index beside its entries.
-constexpr size_t INDEX_THRESHOLD = 16;
+// Above this many keys a record keeps a hash index beside its entries. Item
+// records (a projectile has 22 keys) stay below it: for them a scan is faster
+// than building the index, which costs an allocation per key.
+constexpr size_t INDEX_THRESHOLD = 32;
 
 const std::string& empty_text() {
     static const std::string empty;
@@ -91,6 +93,17 @@ Value& Dict::set(const Key& key, Value value) {
     _entries.push_back(DictEntry{key, std::move(value)});
     if (_index) {
         _index->emplace(key, _entries.size() - 1);
+    } else if (_entries.size() > INDEX_THRESHOLD) {
+        _rebuild_index();
+    }
+    return _entries.back().value;
+}
+
+Value& Dict::append_distinct(Key key, Value value) {
+    // Built in place: no whole entry is made aside and moved.
+    _entries.emplace_back(std::move(key), std::move(value));
+    if (_index) {
+        _index->emplace(_entries.back().key, _entries.size() - 1);
     } else if (_entries.size() > INDEX_THRESHOLD) {
         _rebuild_index();
     }

@@ -109,6 +109,9 @@ public:
     // Appends key with a nil value to fill in place; null, and nothing
     // changed, when the key is already there.
     Value* insert_new(Key key);
+    // Appends an entry without looking for its key, for a record written from
+    // a fixed list of distinct keys: the key must not be there already.
+    Value& append_distinct(Key key, Value value);
     // Removes a key; false when it was absent.
     bool erase(const Key& key);
     void clear();
@@ -218,6 +221,9 @@ private:
 };
 
 struct DictEntry {
+    DictEntry() = default;
+    template <class K, class V>
+    DictEntry(K&& k, V&& v) : key(std::forward<K>(k)), value(std::forward<V>(v)) {}
     Key key;
     Value value;
     friend bool operator==(const DictEntry&, const DictEntry&) = default;

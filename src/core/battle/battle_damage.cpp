@@ -104,28 +104,32 @@ void BattleSimulation::_damage_enemy(int index, double amount, int module) {
     enemies.enemy_hp[i] = static_cast<float>(static_cast<double>(enemies.enemy_hp[i]) - d);
     const Vec2 at = to_vec(enemies.enemy_positions[i]);
     const int32_t id = enemies.enemy_ids[i];
-    _emit(BattleEvent::make(BattleEventType::hit, at, at, module, d)
-              .with(EventKey::enemy_id, static_cast<int64_t>(id))
-              .with(EventKey::critical, critical)
-              .with(EventKey::boss, boss));
+    // The pulse striking a boss pushes the oldest event out of a full queue.
+    if (BattleEvent* e = _emit_new(BattleEventType::hit, at, at, module, d,
+                                   module == WeaponCatalog::PULSE && boss)) {
+        e->with(EventKey::enemy_id, static_cast<int64_t>(id))
+            .with(EventKey::critical, critical)
+            .with(EventKey::boss, boss);
+    }
     if (enemies.enemy_hp[i] > 0.0f) return;
 
     // The enemy dies.
     const bool quota = enemies._enemy_quota[i] != 0;
     const bool chained = enemies.enemy_chain_ids[i] > 0;
     const double radius = static_cast<double>(enemies.enemy_radii[i]);
-    kills += 1;
+    _count_up(kills);
     if (boss) {
         if (is_campaign() && id == _campaign_boss_id) {
             campaign_boss_defeated = true;
             _queue_draft(DraftKind::boss, 3);
         }
-        bosses_killed += 1;
-        battle_energy += 8;
+        _count_up(bosses_killed);
+        _count_up(battle_energy, 8);
         if (!is_campaign()) _heal_core(35.0);
     }
-    _emit(BattleEvent::make(BattleEventType::burst, at, at, module, 1.8 * radius)
-              .with(EventKey::kill, true));
+    if (BattleEvent* e = _emit_new(BattleEventType::burst, at, at, module, 1.8 * radius)) {
+        e->with(EventKey::kill, true);
+    }
     _remove_enemy(index);
     _record_kill(quota);
 
@@ -163,8 +167,6 @@ double BattleSimulation::_damage_after_protection(int index, double amount, int 
 
 // One quarter-beat volley of the core; true when a charge left.
 bool BattleSimulation::_fire_core(double scheduled_time) {
-    std::array<double, MAX_ENEMIES> incoming;
-    _core_incoming_damage(incoming);
     const double f = _damage_factor(WeaponCatalog::CORE);
 
     int core_in_flight = 0;
@@ -175,6 +177,13 @@ bool BattleSimulation::_fire_core(double scheduled_time) {
         std::min({MAX_VOLLEY_CHARGES, MAX_PROJECTILES - static_cast<int>(projectiles.size()),
                   MAX_CORE_CHARGES_IN_FLIGHT - core_in_flight});
     if (budget <= 0) return false;
+
+    std::array<double, MAX_ENEMIES> incoming;
+    _core_incoming_damage(incoming);
+    // Nothing a volley does moves an enemy or changes what is incoming, so the
+    // scores hold for all its targets; each target leaves the choice once taken.
+    CoreTargetScores scores;
+    _core_target_scores(incoming, scores);
 
     // Parallel lanes: 1 at level 0, then one more per three levels, at most 4.
     const int k = std::clamp(advanced_level("core:projectiles"), 0, MAX_MODULE_LEVEL);
@@ -187,17 +196,15 @@ bool BattleSimulation::_fire_core(double scheduled_time) {
         .with(EventKey::projectile, true)
         .with(EventKey::scheduled_time, scheduled_time);
 
-    FixedVector<int32_t, MAX_VOLLEY_CHARGES> excluded;
     bool launched = false;
 
     for (int shot = 0; shot < targets && budget > 0; ++shot) {
         if (static_cast<int>(projectiles.size()) >= MAX_PROJECTILES) break;
-        const int target = _core_target_index(
-            std::span<const int32_t>(excluded.data(), excluded.size()), incoming);
+        const int target = _core_target_from(scores);
         if (target < 0) break;
         const size_t t = static_cast<size_t>(target);
         const int32_t target_id = enemies.enemy_ids[t];
-        excluded.push_back(target_id);
+        scores[t].in_range = false;
 
         // Fewer lanes when the budget runs short, each carrying more, so the
         // volley's damage on the target stays the same.
@@ -255,17 +262,14 @@ void BattleSimulation::_core_incoming_damage(std::array<double, MAX_ENEMIES>& in
     }
 }
 
-int BattleSimulation::_core_target_index(std::span<const int32_t> excluded,
-                                         const std::array<double, MAX_ENEMIES>& incoming) const {
-    int choice = -1;
-    int fallback = -1;
-    double best_choice = std::numeric_limits<double>::infinity();
-    double best_fallback = std::numeric_limits<double>::infinity();
+void BattleSimulation::_core_target_scores(const std::array<double, MAX_ENEMIES>& incoming,
+                                           CoreTargetScores& out) const {
     for (int i = 0; i < enemies.size(); ++i) {
         const size_t t = static_cast<size_t>(i);
+        CoreTargetScore& o = out[t];
         const double d = length(to_vec(enemies.enemy_positions[t]) - center);
-        if (!(d <= CORE_RANGE)) continue;
-        if (contains_id(excluded, enemies.enemy_ids[t])) continue;
+        o.in_range = d <= CORE_RANGE;
+        if (!o.in_range) continue;
 
         // Ranged attackers go first, the more so once they can hit the core.
         double score = d;
@@ -278,18 +282,42 @@ int BattleSimulation::_core_target_index(std::span<const int32_t> excluded,
                 reach += place * (2.0 * r + CHAIN_GAP);
             score -= d <= reach + 1.0 ? 140.0 : 45.0;
         }
-        if (score < best_fallback) {
-            best_fallback = score;
+        o.score = score;
+        // Charges already on their way will kill it: prefer someone else.
+        o.doomed = !(incoming[t] + 1e-6 < static_cast<double>(enemies.enemy_hp[t]));
+    }
+}
+
+int BattleSimulation::_core_target_from(const CoreTargetScores& scores) const {
+    int choice = -1;
+    int fallback = -1;
+    double best_choice = std::numeric_limits<double>::infinity();
+    double best_fallback = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < enemies.size(); ++i) {
+        const size_t t = static_cast<size_t>(i);
+        const CoreTargetScore& o = scores[t];
+        if (!o.in_range) continue;
+        if (o.score < best_fallback) {
+            best_fallback = o.score;
             fallback = i;
         }
-        // Charges already on their way will kill it: prefer someone else.
-        const bool doomed = !(incoming[t] + 1e-6 < static_cast<double>(enemies.enemy_hp[t]));
-        if (!doomed && score < best_choice) {
-            best_choice = score;
+        if (!o.doomed && o.score < best_choice) {
+            best_choice = o.score;
             choice = i;
         }
     }
     return choice >= 0 ? choice : fallback;
+}
+
+int BattleSimulation::_core_target_index(std::span<const int32_t> excluded,
+                                         const std::array<double, MAX_ENEMIES>& incoming) const {
+    CoreTargetScores scores;
+    _core_target_scores(incoming, scores);
+    for (int i = 0; i < enemies.size(); ++i) {
+        const size_t t = static_cast<size_t>(i);
+        if (contains_id(excluded, enemies.enemy_ids[t])) scores[t].in_range = false;
+    }
+    return _core_target_from(scores);
 }
 
 int BattleSimulation::_nearest_to(Vec2 point, double radius,
@@ -299,10 +327,9 @@ int BattleSimulation::_nearest_to(Vec2 point, double radius,
     double best_d2 = radius * radius;
     for (int i = 0; i < enemies.size(); ++i) {
         const size_t t = static_cast<size_t>(i);
-        if (contains_id(excluded, enemies.enemy_ids[t])) continue;
         const Vec2 off = to_vec(enemies.enemy_positions[t]) - point;
         const double d2 = dot(off, off);
-        if (d2 < best_d2) {
+        if (d2 < best_d2 && !contains_id(excluded, enemies.enemy_ids[t])) {
             best_d2 = d2;
             best = i;
         }
@@ -322,9 +349,9 @@ void BattleSimulation::_area_damage(Vec2 point, double radius, double damage, in
 }
 
 void BattleSimulation::_explode(Vec2 point, double radius, double damage, int module) {
-    _emit(BattleEvent::make(BattleEventType::explosion, point, point, module, radius)
-              .with(EventKey::radius, radius)
-              .with(EventKey::damage, damage));
+    if (BattleEvent* e = _emit_new(BattleEventType::explosion, point, point, module, radius)) {
+        e->with(EventKey::radius, radius).with(EventKey::damage, damage);
+    }
     _area_damage(point, radius, damage, module);
 }
 

@@ -167,8 +167,8 @@ std::vector<std::string> BattleSimulation::available_upgrades() const {
 
 void BattleSimulation::_queue_draft(DraftKind kind, int64_t required) {
     _draft_queue.push_back(DraftContext{kind, required, is_campaign() ? campaign_stage : wave});
-    _queued_drafts += 1;
-    _reward_count += 1;
+    _count_up(_queued_drafts);
+    _count_up(_reward_count);
 }
 
 void BattleSimulation::_open_draft() {
@@ -264,7 +264,7 @@ bool BattleSimulation::_apply_upgrade_card(std::string_view id) {
         card_module = W::is_weapon(m) ? m : W::CORE;
     } else if (parts.prefix == "pulse") {
         if (parts.stat == "damage") {
-            pulse_damage_level += 1;
+            _count_up(pulse_damage_level, 1, LEVEL_LIMIT);
         } else if (parts.stat == "radius" && pulse_radius_level < MAX_MODULE_LEVEL) {
             pulse_radius_level += 1;
         } else {
@@ -283,13 +283,13 @@ bool BattleSimulation::_apply_upgrade_card(std::string_view id) {
         card_module = W::COMBO_CARD;
     } else if (parts.prefix == "core") {
         if (parts.stat == "damage") {
-            core_damage_level += 1;
+            _count_up(core_damage_level, 1, LEVEL_LIMIT);
         } else if (parts.stat == "crit") {
-            core_crit_level += 1;
+            _count_up(core_crit_level, 1, LEVEL_LIMIT);
         } else if (parts.stat == "pierce") {
-            core_pierce_level += 1;
+            _count_up(core_pierce_level, 1, LEVEL_LIMIT);
         } else if (parts.stat == "ricochet") {
-            core_ricochet_level += 1;
+            _count_up(core_ricochet_level, 1, LEVEL_LIMIT);
         } else if (parts.stat == "mechanic" && core_mechanic_level < MAX_MODULE_LEVEL) {
             core_mechanic_level += 1;
         } else {
@@ -306,13 +306,13 @@ bool BattleSimulation::_apply_upgrade_card(std::string_view id) {
         if (mechanic) {
             module_levels[s] += 1;
         } else if (parts.stat == "damage") {
-            damage_levels[s] += 1;
+            _level_up(damage_levels[s]);
         } else if (parts.stat == "crit") {
-            crit_levels[s] += 1;
+            _level_up(crit_levels[s]);
         } else if (parts.stat == "pierce") {
-            pierce_levels[s] += 1;
+            _level_up(pierce_levels[s]);
         } else {
-            ricochet_levels[s] += 1;
+            _level_up(ricochet_levels[s]);
         }
         _module_cooldowns[s] = 0.0f;
         if (acquired) equip_first_empty(m);
@@ -321,7 +321,7 @@ bool BattleSimulation::_apply_upgrade_card(std::string_view id) {
         return false;
     }
 
-    level += 1;
+    _count_up(level);
     _emit(BattleEventType::upgrade, center, center, card_module, static_cast<double>(level));
     return true;
 }
@@ -355,10 +355,11 @@ bool BattleSimulation::choose_upgrade_batch(std::span<const std::string> ids) {
     // Every card is tried on a copy first, so a refusal halfway leaves the live
     // battle as it was. Cards draw nothing from the random stream, so the copy
     // and the live battle end alike.
-    auto probe = std::make_unique<BattleSimulation>();
-    if (!probe->restore(snapshot())) return false;
+    // The probe starts from nothing: a wave it would deal is thrown away.
+    BattleSimulation& probe = _fresh_scratch(Scratch::probe);
+    if (!probe.restore(snapshot())) return false;
     for (const std::string& id : ids) {
-        if (!probe->_apply_upgrade_card(id)) return false;
+        if (!probe._apply_upgrade_card(id)) return false;
     }
     for (const std::string& id : ids) _apply_upgrade_card(id);
     _choice_ids.recycle(pending_choices);

@@ -2,7 +2,10 @@
 // the core through the sector shield, the bosses' abilities and removal.
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 
@@ -96,6 +99,25 @@ void BattleSimulation::_record_chain_history(double time) {
 // Visited from the last index down, so summons wait for the next step.
 void BattleSimulation::_move_enemies(double dt, double motion) {
     const int field = field_level();
+    // Every enemy's way to the centre, measured in one pass before the walk so
+    // the roots and divisions overlap; the walk takes it while the enemy still
+    // stands where it was measured, bit for bit, and measures again otherwise.
+    struct Way {
+        Vec2f at;
+        double distance;
+        Dir dir;
+    };
+    std::array<Way, MAX_ENEMIES> ways;
+    const auto measure = [this](Vec2f p) {
+        const double to_x = center.x - p.x;
+        const double to_y = center.y - p.y;
+        const double d = length(to_x, to_y);
+        // unit_or(to_x, to_y, {}) with the length already at hand.
+        return Way{p, d, d > 0.0 && std::isfinite(d) ? Dir{to_x / d, to_y / d} : Dir{}};
+    };
+    for (int i = 0; i < enemies.size(); ++i) {
+        ways[static_cast<size_t>(i)] = measure(enemies.enemy_positions[static_cast<size_t>(i)]);
+    }
     for (int i = enemies.size() - 1; i >= 0; --i) {
         if (i >= enemies.size()) continue;
         const size_t s = static_cast<size_t>(i);
@@ -138,8 +160,11 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
         }
 
         const Vec2f p = enemies.enemy_positions[s];
-        const double d = length(center.x - p.x, center.y - p.y);
-        Dir dir = unit_or(center.x - p.x, center.y - p.y, Dir{});
+        const Way way = std::bit_cast<uint64_t>(ways[s].at) == std::bit_cast<uint64_t>(p)
+                            ? ways[s]
+                            : measure(p);
+        const double d = way.distance;
+        Dir dir = way.dir;
         const double radius = enemies.enemy_radii[s];
         double stop = R::stop_distance(kind, radius);
 
@@ -169,7 +194,7 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
         float& cooldown = enemies._enemy_cooldowns[s];
         cooldown = static_cast<float>(cooldown - dt);
         const Vec2f q = enemies.enemy_positions[s];
-        if (length(center.x - q.x, center.y - q.y) > stop + 1.0 || cooldown > 0.0f) continue;
+        if (cooldown > 0.0f || length(center.x - q.x, center.y - q.y) > stop + 1.0) continue;
 
         if (boss) {
             const double wind_up = kind == R::WARDEN ? WARDEN_WIND_UP : BOSS_WIND_UP;
@@ -358,7 +383,7 @@ void BattleSimulation::_campaign_boss_attack(int index) {
     if (index < 0 || index >= enemies.size()) return;
     const size_t s = static_cast<size_t>(index);
     const EnemyKind kind = enemies.enemy_kinds[s];
-    _boss_actions += 1;
+    _count_up(_boss_actions);
     const int64_t n = _boss_actions;
     const bool odd = n % 2 == 1;
     float& cooldown = enemies._enemy_cooldowns[s];

@@ -1,6 +1,12 @@
 #include "core/battle/battle_event.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <compare>
+#include <cstdint>
+#include <cstring>
+
+#include "core/battle/record_reader.hpp"
 
 namespace zivolo {
 
@@ -31,84 +37,66 @@ const std::array<std::string_view, BattleEvent::KEY_COUNT> BattleEvent::KEY_NAME
 
 namespace {
 
-double* real_field(BattleEvent& e, EventKey key) {
-    switch (key) {
-        case EventKey::scheduled_time:
-            return &e.scheduled_time;
-        case EventKey::half_width:
-            return &e.half_width;
-        case EventKey::radius:
-            return &e.radius;
-        case EventKey::duration:
-            return &e.duration;
-        case EventKey::angle:
-            return &e.angle;
-        case EventKey::half_angle:
-            return &e.half_angle;
-        case EventKey::damage:
-            return &e.damage;
-        case EventKey::quality:
-            return &e.quality;
-        case EventKey::energy:
-            return &e.energy;
-        case EventKey::multiplier:
-            return &e.multiplier;
-        case EventKey::base_gain:
-            return &e.base_gain;
-        default:
-            return nullptr;
+// Names to their place in a table, by a binary search over the names sorted by
+// a packed form: every key and type of every event of a restored queue is
+// looked up here. Up to 16 bytes, the length with the first and the last
+// eight bytes is the name itself, so no bytes are compared one by one.
+template <size_t N>
+class NameIndex {
+public:
+    explicit NameIndex(const std::array<std::string_view, N>& names) {
+        for (size_t i = 0; i < N; ++i) _sorted[i] = {pack(names[i]), names[i], static_cast<int>(i)};
+        std::sort(_sorted.begin(), _sorted.end(),
+                  [](const Named& a, const Named& b) { return a.packed < b.packed; });
     }
-}
+    // The place of the name, -1 when it is not in the table.
+    int find(std::string_view text) const {
+        const Packed p = pack(text);
+        const auto it =
+            std::lower_bound(_sorted.begin(), _sorted.end(), p,
+                             [](const Named& a, const Packed& b) { return a.packed < b; });
+        if (it == _sorted.end() || !(it->packed == p)) return -1;
+        return text.size() <= 16 || it->name == text ? it->index : -1;
+    }
 
-int64_t* int_field(BattleEvent& e, EventKey key) {
-    switch (key) {
-        case EventKey::total:
-            return &e.total;
-        case EventKey::stars:
-            return &e.stars;
-        case EventKey::projectile_id:
-            return &e.projectile_id;
-        case EventKey::enemy_id:
-            return &e.enemy_id;
-        case EventKey::tier:
-            return &e.tier;
-        case EventKey::count:
-            return &e.count;
-        case EventKey::streak:
-            return &e.streak;
-        default:
-            return nullptr;
+private:
+    struct Packed {
+        size_t size = 0;
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        friend auto operator<=>(const Packed&, const Packed&) = default;
+    };
+    // Whole-word loads, overlapping for names shorter than 16 bytes.
+    static Packed pack(std::string_view t) {
+        Packed p;
+        p.size = t.size();
+        const char* x = t.data();
+        const size_t n = t.size();
+        if (n >= 8) {
+            std::memcpy(&p.head, x, 8);
+            std::memcpy(&p.tail, x + n - 8, 8);
+        } else if (n >= 4) {
+            uint32_t h = 0, l = 0;
+            std::memcpy(&h, x, 4);
+            std::memcpy(&l, x + n - 4, 4);
+            p.head = h;
+            p.tail = l;
+        } else {
+            for (size_t i = 0; i < n; ++i) p.head = p.head << 8 | static_cast<uint8_t>(x[i]);
+        }
+        return p;
     }
-}
+    struct Named {
+        Packed packed;
+        std::string_view name;
+        int index = -1;
+    };
+    std::array<Named, N> _sorted{};
+};
 
-bool* bool_field(BattleEvent& e, EventKey key) {
-    switch (key) {
-        case EventKey::hard:
-            return &e.hard;
-        case EventKey::manual:
-            return &e.manual;
-        case EventKey::projectile:
-            return &e.projectile;
-        case EventKey::fan:
-            return &e.fan;
-        case EventKey::reflected:
-            return &e.reflected;
-        case EventKey::critical:
-            return &e.critical;
-        case EventKey::boss:
-            return &e.boss;
-        case EventKey::kill:
-            return &e.kill;
-        case EventKey::repeat:
-            return &e.repeat;
-        case EventKey::rhythm:
-            return &e.rhythm;
-        case EventKey::clear_ready:
-            return &e.clear_ready;
-        default:
-            return nullptr;
-    }
-}
+using event_fields::bool_field;
+using event_fields::int_field;
+using event_fields::real_field;
 
 EventText* text_field(BattleEvent& e, EventKey key) {
     switch (key) {
@@ -153,45 +141,6 @@ bool EventText::assign(std::string_view text) {
     return true;
 }
 
-BattleEvent BattleEvent::make(BattleEventType type, Vec2 from, Vec2 to, int module, double value) {
-    BattleEvent e;
-    e.type = type;
-    e.from = from;
-    e.to = to;
-    e.module = module;
-    e.color = module;
-    e.value = value;
-    return e;
-}
-
-bool BattleEvent::_mark(EventKey key) {
-    if (has(key)) return true;
-    if (_extra_count >= MAX_EXTRAS) return false;
-    _present |= uint64_t{1} << static_cast<unsigned>(key);
-    _order[_extra_count++] = key;
-    return true;
-}
-
-BattleEvent& BattleEvent::with(EventKey key, double v) {
-    double* field = real_field(*this, key);
-    if (field != nullptr && _mark(key)) *field = v;
-    return *this;
-}
-
-BattleEvent& BattleEvent::with(EventKey key, int64_t v) {
-    if (int64_t* field = int_field(*this, key)) {
-        if (_mark(key)) *field = v;
-        return *this;
-    }
-    return with(key, static_cast<double>(v));
-}
-
-BattleEvent& BattleEvent::with(EventKey key, bool v) {
-    bool* field = bool_field(*this, key);
-    if (field != nullptr && _mark(key)) *field = v;
-    return *this;
-}
-
 BattleEvent& BattleEvent::with(EventKey key, std::string_view v) {
     EventText* field = text_field(*this, key);
     if (field == nullptr || v.size() > EventText::CAPACITY) return *this;
@@ -221,10 +170,10 @@ std::string_view BattleEvent::type_name_of(BattleEventType type) {
 }
 
 std::optional<BattleEventType> BattleEvent::parse_type(std::string_view text) {
-    for (size_t i = 0; i < TYPE_NAMES.size(); ++i) {
-        if (TYPE_NAMES[i] == text) return static_cast<BattleEventType>(i);
-    }
-    return std::nullopt;
+    static const NameIndex<TYPE_COUNT> index(TYPE_NAMES);
+    const int i = index.find(text);
+    if (i < 0) return std::nullopt;
+    return static_cast<BattleEventType>(i);
 }
 
 std::string_view BattleEvent::key_name(EventKey key) {
@@ -233,73 +182,98 @@ std::string_view BattleEvent::key_name(EventKey key) {
 }
 
 std::optional<EventKey> BattleEvent::parse_key(std::string_view text) {
-    for (size_t i = 0; i < KEY_NAMES.size(); ++i) {
-        if (KEY_NAMES[i] == text) return static_cast<EventKey>(i);
-    }
-    return std::nullopt;
+    static const NameIndex<KEY_COUNT> index(KEY_NAMES);
+    const int i = index.find(text);
+    if (i < 0) return std::nullopt;
+    return static_cast<EventKey>(i);
 }
 
 Value::Type BattleEvent::key_type(EventKey key) {
-    BattleEvent probe;
-    if (real_field(probe, key)) return Value::Type::Real;
-    if (int_field(probe, key)) return Value::Type::Int;
-    if (bool_field(probe, key)) return Value::Type::Bool;
-    return Value::Type::Text;
+    static const std::array<Value::Type, KEY_COUNT> types = [] {
+        std::array<Value::Type, KEY_COUNT> t{};
+        BattleEvent probe;
+        for (size_t i = 0; i < t.size(); ++i) {
+            const EventKey k = static_cast<EventKey>(i);
+            t[i] = real_field(probe, k)   ? Value::Type::Real
+                   : int_field(probe, k)  ? Value::Type::Int
+                   : bool_field(probe, k) ? Value::Type::Bool
+                                          : Value::Type::Text;
+        }
+        return t;
+    }();
+    const size_t i = static_cast<size_t>(key);
+    return i < types.size() ? types[i] : Value::Type::Text;
 }
 
 Dict BattleEvent::to_dict() const {
     Dict d;
     d.reserve(6 + _extra_count);
-    d.set("type", type_name());
-    d.set("from", from);
-    d.set("to", to);
-    d.set("module", module);
-    d.set("color", color);
-    d.set("value", value);
+    d.append_distinct("type", type_name());
+    d.append_distinct("from", from);
+    d.append_distinct("to", to);
+    d.append_distinct("module", module);
+    d.append_distinct("color", color);
+    d.append_distinct("value", value);
     for (int i = 0; i < _extra_count; ++i) {
         const EventKey key = _order[static_cast<size_t>(i)];
         const std::string_view k = key_name(key);
         if (const double* r = real_field(*this, key)) {
-            d.set(k, *r);
+            d.append_distinct(k, *r);
         } else if (const int64_t* n = int_field(*this, key)) {
-            d.set(k, static_cast<long long>(*n));
+            d.append_distinct(k, static_cast<long long>(*n));
         } else if (const bool* b = bool_field(*this, key)) {
-            d.set(k, *b);
+            d.append_distinct(k, *b);
         } else if (const EventText* t = text_field(*this, key)) {
-            d.set(k, t->view());
+            d.append_distinct(k, t->view());
         }
     }
     return d;
 }
 
 std::optional<BattleEvent> BattleEvent::from_dict(const Dict& record) {
-    const Value* type = record.find("type");
-    const Value* from = record.find("from");
-    const Value* to = record.find("to");
-    const Value* module = record.find("module");
-    const Value* color = record.find("color");
-    const Value* value = record.find("value");
-    if (!type || !from || !to || !module || !color || !value) return std::nullopt;
+    BattleEvent e;
+    if (!read(record, e)) return std::nullopt;
+    return e;
+}
+
+bool BattleEvent::read(const Dict& record, BattleEvent& e) {
+    RecordReader r(record);
+    const Value* type = r.find("type");
+    const Value* from = r.find("from");
+    const Value* to = r.find("to");
+    const Value* module = r.find("module");
+    const Value* color = r.find("color");
+    const Value* value = r.find("value");
+    if (!type || !from || !to || !module || !color || !value) return false;
     if (!type->is_text() || !from->is(Value::Type::Vec2) || !to->is(Value::Type::Vec2) ||
         !module->is_int() || !color->is_int() || !value->is_real()) {
-        return std::nullopt;
+        return false;
     }
     const std::optional<BattleEventType> t = parse_type(type->as_text());
-    if (!t) return std::nullopt;
+    if (!t) return false;
     const Vec2 a = *from->get<Vec2>();
     const Vec2 b = *to->get<Vec2>();
     const double v = value->as_real();
     if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y) ||
         !std::isfinite(v)) {
-        return std::nullopt;
+        return false;
     }
     const int64_t m = module->as_int();
     const int64_t c = color->as_int();
-    if (m < INT32_MIN || m > INT32_MAX || c < INT32_MIN || c > INT32_MAX) return std::nullopt;
+    if (m < INT32_MIN || m > INT32_MAX || c < INT32_MIN || c > INT32_MAX) return false;
 
-    BattleEvent e = make(*t, a, b, static_cast<int>(m), v);
+    e.type = *t;
+    e.from = a;
+    e.to = b;
+    e.module = static_cast<int32_t>(m);
     e.color = static_cast<int32_t>(c);
+    e.value = v;
     for (const DictEntry& entry : record) {
+        // The base keys were read above.
+        const Value* at = &entry.value;
+        if (at == type || at == from || at == to || at == module || at == color || at == value) {
+            continue;
+        }
         if (!entry.key.is_text()) continue;
         const std::optional<EventKey> key = parse_key(entry.key.as_text());
         if (!key) continue;
@@ -307,7 +281,7 @@ std::optional<BattleEvent> BattleEvent::from_dict(const Dict& record) {
         switch (key_type(*key)) {
             case Value::Type::Real:
                 if (!x.is_real()) break;
-                if (!std::isfinite(x.as_real())) return std::nullopt;
+                if (!std::isfinite(x.as_real())) return false;
                 e.with(*key, x.as_real());
                 break;
             case Value::Type::Int:
@@ -321,7 +295,7 @@ std::optional<BattleEvent> BattleEvent::from_dict(const Dict& record) {
                 break;
         }
     }
-    return e;
+    return true;
 }
 
 bool operator==(const BattleEvent& a, const BattleEvent& b) {

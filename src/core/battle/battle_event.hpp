@@ -182,6 +182,9 @@ struct BattleEvent {
     // of the wrong type, the type is unknown or a real is not finite. Unknown
     // extra keys, and known ones of the wrong type, are left out.
     static std::optional<BattleEvent> from_dict(const Dict& record);
+    // The same into a blank event in place (a new slot of the queue); false,
+    // with out left half-written, when from_dict would give nothing.
+    static bool read(const Dict& record, BattleEvent& out);
 
     friend bool operator==(const BattleEvent& a, const BattleEvent& b);
 
@@ -192,5 +195,135 @@ private:
     std::array<EventKey, MAX_EXTRAS> _order{};
     uint8_t _extra_count = 0;
 };
+
+// Defined here so that an event built with constant keys, as every one in the
+// step is, needs no search for its fields.
+
+// The field an extra key of each value kind is kept in; null for a key of
+// another kind.
+namespace event_fields {
+
+inline double* real_field(BattleEvent& e, EventKey key) {
+    switch (key) {
+        case EventKey::scheduled_time:
+            return &e.scheduled_time;
+        case EventKey::half_width:
+            return &e.half_width;
+        case EventKey::radius:
+            return &e.radius;
+        case EventKey::duration:
+            return &e.duration;
+        case EventKey::angle:
+            return &e.angle;
+        case EventKey::half_angle:
+            return &e.half_angle;
+        case EventKey::damage:
+            return &e.damage;
+        case EventKey::quality:
+            return &e.quality;
+        case EventKey::energy:
+            return &e.energy;
+        case EventKey::multiplier:
+            return &e.multiplier;
+        case EventKey::base_gain:
+            return &e.base_gain;
+        default:
+            return nullptr;
+    }
+}
+
+inline int64_t* int_field(BattleEvent& e, EventKey key) {
+    switch (key) {
+        case EventKey::total:
+            return &e.total;
+        case EventKey::stars:
+            return &e.stars;
+        case EventKey::projectile_id:
+            return &e.projectile_id;
+        case EventKey::enemy_id:
+            return &e.enemy_id;
+        case EventKey::tier:
+            return &e.tier;
+        case EventKey::count:
+            return &e.count;
+        case EventKey::streak:
+            return &e.streak;
+        default:
+            return nullptr;
+    }
+}
+
+inline bool* bool_field(BattleEvent& e, EventKey key) {
+    switch (key) {
+        case EventKey::hard:
+            return &e.hard;
+        case EventKey::manual:
+            return &e.manual;
+        case EventKey::projectile:
+            return &e.projectile;
+        case EventKey::fan:
+            return &e.fan;
+        case EventKey::reflected:
+            return &e.reflected;
+        case EventKey::critical:
+            return &e.critical;
+        case EventKey::boss:
+            return &e.boss;
+        case EventKey::kill:
+            return &e.kill;
+        case EventKey::repeat:
+            return &e.repeat;
+        case EventKey::rhythm:
+            return &e.rhythm;
+        case EventKey::clear_ready:
+            return &e.clear_ready;
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace event_fields
+
+inline BattleEvent BattleEvent::make(BattleEventType type, Vec2 from, Vec2 to, int module,
+                                     double value) {
+    // One plain copy of a blank, rather than building each member.
+    static const BattleEvent blank{};
+    BattleEvent e = blank;
+    e.type = type;
+    e.from = from;
+    e.to = to;
+    e.module = module;
+    e.color = module;
+    e.value = value;
+    return e;
+}
+
+inline bool BattleEvent::_mark(EventKey key) {
+    if (has(key)) return true;
+    if (_extra_count >= MAX_EXTRAS) return false;
+    _present |= uint64_t{1} << static_cast<unsigned>(key);
+    _order[_extra_count++] = key;
+    return true;
+}
+
+inline BattleEvent& BattleEvent::with(EventKey key, double v) {
+    double* field = event_fields::real_field(*this, key);
+    if (field != nullptr && _mark(key)) *field = v;
+    return *this;
+}
+
+inline BattleEvent& BattleEvent::with(EventKey key, int64_t v) {
+    if (int64_t* field = event_fields::int_field(*this, key)) {
+        if (_mark(key)) *field = v;
+        return *this;
+    }
+    return with(key, static_cast<double>(v));
+}
+
+inline BattleEvent& BattleEvent::with(EventKey key, bool v) {
+    bool* field = event_fields::bool_field(*this, key);
+    if (field != nullptr && _mark(key)) *field = v;
+    return *this;
+}
 
 }  // namespace zivolo

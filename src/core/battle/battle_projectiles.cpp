@@ -157,16 +157,16 @@ Projectile* BattleSimulation::_launch(ProjectileKind kind, int module, Vec2 posi
         p.pierces = std::min<int64_t>(6, p.pierces + 1);
     }
 
-    ++_next_projectile_id;
+    _count_up(_next_projectile_id);
     projectiles.push_back(p);
 
     const Vec2 to = kind == ProjectileKind::mine
                         ? position
                         : add(position, scale(unit_or(velocity, Vec2{}), 30.0));
-    BattleEvent e = BattleEvent::make(launch_event(kind), position, to, module, damage);
-    if (extra != nullptr) e.merge_extras(*extra);
-    e.with(EventKey::projectile_id, p.id);
-    _emit(e);
+    if (BattleEvent* e = _emit_new(launch_event(kind), position, to, module, damage)) {
+        if (extra != nullptr) e->merge_extras(*extra);
+        e->with(EventKey::projectile_id, p.id);
+    }
     return &projectiles.back();
 }
 
@@ -314,13 +314,21 @@ void BattleSimulation::_take_contacts(Projectile& p) {
             const double reach = e.radius + p.radius;
             const Vec2 c = {e.x, e.y};
             // The closest point of the segment to the centre.
-            const double t = std::clamp(dot(sub(c, a), d) * inverse, 0.0, 1.0);
+            const double t = clamp_unit(dot(sub(c, a), d) * inverse);
             const Vec2 along = scale(d, t);
             const Vec2 off = sub(add(a, along), c);
-            if (!(reach >= 0.0) || dot(off, off) > reach * reach) return;
-            if (p.hit_ids.contains(e.id)) return;
-            contacts[static_cast<size_t>(n++)] = {dot(along, along), e.index, e.id};
+            // Whether a body touches is hard to guess, so it is counted, not
+            // branched on; each enemy is visited once, so n stays in bounds.
+            const bool touches = (reach >= 0.0) & !(dot(off, off) > reach * reach);
+            contacts[static_cast<size_t>(n)] = {dot(along, along), e.index, e.id};
+            n += touches ? 1 : 0;
         });
+    int fresh = 0;
+    for (int c = 0; c < n; ++c) {
+        const Contact& k = contacts[static_cast<size_t>(c)];
+        if (!p.hit_ids.contains(k.id)) contacts[static_cast<size_t>(fresh++)] = k;
+    }
+    n = fresh;
     if (n == 0) return;
     std::sort(contacts.begin(), contacts.begin() + n, [](const Contact& x, const Contact& y) {
         return x.key < y.key || (x.key == y.key && x.index < y.index);

@@ -65,7 +65,7 @@ std::optional<BattleSimulation::PulseTap> BattleSimulation::_grade_tap(double cl
     // Only perfect taps on consecutive beats build a streak.
     if (tap.grade == PulseGrade::perfect) {
         const bool continues = pulse_streak > 0 && tap.beat == _rhythm_pulse_last_hit_beat + 1;
-        tap.streak = continues ? pulse_streak + 1 : 1;
+        tap.streak = continues ? std::min(pulse_streak + 1, COUNTER_LIMIT) : 1;
     }
     tap.multiplier = _pulse_multiplier_for(tap.streak);
     tap.base_gain = 0.5 + 0.5 * tap.quality;
@@ -102,7 +102,7 @@ bool BattleSimulation::trigger_rhythm_pulse(double music_time) {
     _rhythm_pulse_last_hit_beat = tap->streak > 0 ? tap->beat : -1;
     pulse_quality = tap->quality;
     last_pulse_grade = tap->grade;
-    pulse_energy += tap->gain;
+    pulse_energy = std::min(ENERGY_LIMIT, pulse_energy + tap->gain);
     _emit(BattleEvent::make(BattleEventType::pulse_gain, center, center, WeaponCatalog::CORE,
                             tap->gain)
               .with(EventKey::energy, pulse_energy)

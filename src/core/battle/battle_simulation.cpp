@@ -187,6 +187,22 @@ bool BattleSimulation::_emit(const BattleEvent& event) {
     return _events.push_back(event);
 }
 
+BattleEvent* BattleSimulation::_emit_new(BattleEventType type, Vec2 from, Vec2 to, int module,
+                                         double value, bool evicts) {
+    if (_events.size() >= static_cast<size_t>(MAX_EVENTS)) {
+        if (!evicts) return nullptr;
+        _events.erase(0);
+    }
+    BattleEvent* e = _events.emplace_back();
+    e->type = type;
+    e->from = from;
+    e->to = to;
+    e->module = module;
+    e->color = module;
+    e->value = value;
+    return e;
+}
+
 bool BattleSimulation::_emit(BattleEventType type, Vec2 from, Vec2 to, int module, double value) {
     return _emit(BattleEvent::make(type, from, to, module, value));
 }

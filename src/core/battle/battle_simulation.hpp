@@ -115,6 +115,26 @@ public:
     static constexpr double MAX_CLOCK_SECONDS = 1.0e9;
     static constexpr double MAX_ARENA_EXTENT = 1.0e6;
     static constexpr Rect2 DEFAULT_ARENA = {24.0, 145.0, 492.0, 615.0};
+    // What play grows stops at these, and restore refuses a record beyond
+    // them, so a battle that loads always saves again. The clock's own bound
+    // keeps real play far below each: under 2^37 kills or launches in
+    // MAX_CLOCK_SECONDS, under 10^8 cards, under 10^10 energy from taps.
+    static constexpr int64_t COUNTER_LIMIT = int64_t{1} << 50;  // counts and ids
+    static constexpr int64_t LEVEL_LIMIT = 1'000'000'000;       // card levels
+    static constexpr double ENERGY_LIMIT = 1.0e12;              // stored pulse energy
+    // Permanent bonuses: a profile's levels (at most 10^9) give at most 5e7.
+    static constexpr double MULTIPLIER_LIMIT = 1.0e9;
+    // Enemies walk at most 80 px/s; a follower's pull or a step backwards
+    // would carry a faster or a negative one out of every arena.
+    static constexpr float SPEED_LIMIT = 1.0e4f;
+    // A wave's strength is 0.84 to 1.3, a stage's 1 to 1.43; every enemy's
+    // health and hit is multiplied by it.
+    static constexpr double STRENGTH_LIMIT = 100.0;
+    // A body's damage grows by its bounce power at each of at most 8 bounces:
+    // at every limit above, launches stay under 1e30 and bounce powers under
+    // 5e7, so these keep a bounced body's damage finite.
+    static constexpr double BODY_DAMAGE_LIMIT = 1.0e100;
+    static constexpr double BOUNCE_POWER_LIMIT = 1.0e9;
     static constexpr double START_HEALTH = 220.0;
 
     // ---- Life cycle ----------------------------------------------------------
@@ -399,6 +419,11 @@ private:
     struct FreshState {};
     explicit BattleSimulation(FreshState);
     void _reserve_lists();
+    // Battles kept for the thread and put back to the start state (no wave
+    // begun) on every use: what restore builds aside, and the probes. A new
+    // one each time would allocate some 300 KB and touch fresh pages.
+    enum class Scratch { aside, probe };
+    static BattleSimulation& _fresh_scratch(Scratch which);
 
     // ---- Core of the step (battle_simulation.cpp) ---------------------------
 
@@ -408,12 +433,24 @@ private:
     bool _emit(const BattleEvent& event);
     bool _emit(BattleEventType type, Vec2 from, Vec2 to, int module, double value);
     static bool _evicts_when_full(const BattleEvent& event);
+    // The same queueing, the event built in its place in the queue: its base
+    // keys set, the caller adds the extras. evicts is what _evicts_when_full
+    // will say of the finished event. Null when the event is dropped.
+    BattleEvent* _emit_new(BattleEventType type, Vec2 from, Vec2 to, int module, double value,
+                           bool evicts = false);
     // Motion time of a rhythm clock reading.
     static double _rhythm_time(double time) { return Rhythm::motion_time(time); }
     // Empties the enemy table with its chain records and id lookup; projectiles
     // and focus beams stay.
     void _clear_enemies();
     static Int32Array _zeros(size_t count);
+    // Adds to a count of play or a card level, stopping at its limit.
+    static void _count_up(int64_t& count, int64_t by = 1, int64_t limit = COUNTER_LIMIT) {
+        count = count < limit - by ? count + by : limit;
+    }
+    static void _level_up(int32_t& level) {
+        level = level < LEVEL_LIMIT ? level + 1 : static_cast<int32_t>(LEVEL_LIMIT);
+    }
     // Research opens at least one weapon track (four for a campaign).
     static bool _research_has_draft_capacity(std::span<const int32_t> levels, bool campaign);
 
@@ -436,7 +473,15 @@ private:
     int _spawn_enemy(int kind, bool quota = false, std::optional<Vec2> point = std::nullopt,
                      double strength = 1.0);
     void _record_kill(bool quota);
-    static bool _is_boss(int kind);
+    // Asked for every enemy in the hot loops, so a table rather than a search.
+    static constexpr std::array<bool, ENEMY_COUNT> BOSS_KIND_TABLE = [] {
+        std::array<bool, ENEMY_COUNT> t{};
+        for (int k : CampaignCatalog::BOSS_KINDS) t[static_cast<size_t>(k)] = true;
+        return t;
+    }();
+    static bool _is_boss(int kind) {
+        return kind >= 0 && kind < ENEMY_COUNT && BOSS_KIND_TABLE[static_cast<size_t>(kind)];
+    }
     double _early_wave_health_factor() const;
     double _early_wave_damage_factor() const;
 
@@ -464,6 +509,17 @@ private:
     void _core_incoming_damage(std::array<double, MAX_ENEMIES>& incoming) const;
     int _core_target_index(std::span<const int32_t> excluded,
                            const std::array<double, MAX_ENEMIES>& incoming) const;
+    // What the choice of a core target weighs for each enemy, by table index;
+    // an enemy out of range, or already taken by the volley, is not in it.
+    struct CoreTargetScore {
+        double score = 0.0;
+        bool in_range = false;
+        bool doomed = false;
+    };
+    using CoreTargetScores = std::array<CoreTargetScore, MAX_ENEMIES>;
+    void _core_target_scores(const std::array<double, MAX_ENEMIES>& incoming,
+                             CoreTargetScores& out) const;
+    int _core_target_from(const CoreTargetScores& scores) const;
     // Nearest enemy strictly within radius whose id is not excluded, -1 none.
     int _nearest_to(Vec2 point, double radius, std::span<const int32_t> excluded) const;
     void _area_damage(Vec2 point, double radius, double damage, int module);

@@ -1,8 +1,10 @@
 // The battle as one keyed record, and the checkpoint at the start of its wave.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
+#include <new>
 
 #include "core/battle/battle_simulation.hpp"
 #include "core/battle/record_reader.hpp"
@@ -76,6 +78,12 @@ bool records_into(Out& out, const Value& v) {
     for (const Value& item : *list) {
         const Dict* d = item.dict();
         if (d == nullptr) return false;
+        // Large items are read straight into their slot.
+        if constexpr (requires(Item & slot) { Item::read(*d, slot); }) {
+            Item* slot = out.emplace_back();
+            if (slot == nullptr || !Item::read(*d, *slot)) return false;
+            continue;
+        }
         std::optional<Item> x = Item::from_dict(*d);
         if (!x) return false;
         if constexpr (requires { out.full(); }) {
@@ -102,158 +110,159 @@ Dict BattleSimulation::snapshot() const {
     const size_t n = static_cast<size_t>(enemies.size());
     Dict d;
     d.reserve(SnapshotLayout::HEADER_COUNT + SnapshotLayout::STATE_COUNT);
-    d.set("version", SAVE_VERSION);
-    d.set("beat_seconds", BEAT_INTERVAL);
-    d.set("spawn_seconds", wave_spawn_seconds());
-    d.set("core_charges_per_beat", CORE_CHARGES_PER_BEAT);
-    d.set("rng_seed", _rng.seed());
-    d.set("rng_state", _rng.state());
+    d.append_distinct("version", SAVE_VERSION);
+    d.append_distinct("beat_seconds", BEAT_INTERVAL);
+    d.append_distinct("spawn_seconds", wave_spawn_seconds());
+    d.append_distinct("core_charges_per_beat", CORE_CHARGES_PER_BEAT);
+    d.append_distinct("rng_seed", _rng.seed());
+    d.append_distinct("rng_state", _rng.state());
 
-    d.set("arena", arena);
-    d.set("center", center);
-    d.set("elapsed", elapsed);
-    d.set("rhythm_offset", rhythm_offset);
-    d.set("wave_started_at", wave_started_at);
-    d.set("wave_spawn_delay", wave_spawn_delay);
-    d.set("core_shot_cooldown", core_shot_cooldown);
-    d.set("health", health);
-    d.set("max_health", max_health);
-    d.set("kills", kills);
-    d.set("bosses_killed", bosses_killed);
-    d.set("game_over", game_over);
-    d.set("ring_angle", ring_angle);
-    d.set("level", level);
-    d.set("xp", xp);
-    d.set("xp_goal", xp_goal);
-    d.set("wave", wave);
-    d.set("wave_kills", wave_kills);
-    d.set("wave_total", wave_total);
-    d.set("wave_kind", wave_kind_name(wave_kind));
-    d.set("pending_choices", texts_of(pending_choices));
-    d.set("module_levels", ints_of(module_levels));
-    d.set("damage_levels", ints_of(damage_levels));
-    d.set("rate_levels", ints_of(rate_levels));
-    d.set("crit_levels", ints_of(crit_levels));
-    d.set("pierce_levels", ints_of(pierce_levels));
-    d.set("ricochet_levels", ints_of(ricochet_levels));
-    d.set("module_slots", ints_of(module_slots));
-    d.set("core_mechanic_level", core_mechanic_level);
-    d.set("core_damage_level", core_damage_level);
-    d.set("core_rate_level", core_rate_level);
-    d.set("core_crit_level", core_crit_level);
-    d.set("core_pierce_level", core_pierce_level);
-    d.set("battle_energy", battle_energy);
-    d.set("combos", texts_of(combos));
-    d.set("shield_charge", shield_charge);
-    d.set("pulse_interval", pulse_interval);
-    d.set("pulse_cooldown", pulse_cooldown);
-    d.set("pulse_chain_active", pulse_chain_active);
-    d.set("pulse_suspended", pulse_suspended);
-    d.set("pulse_charge", pulse_charge);
-    d.set("pulse_upgrade_level", pulse_upgrade_level);
-    d.set("pulse_expected_beat", pulse_expected_beat);
-    d.set("last_pulse_grade", pulse_grade_name(last_pulse_grade));
-    d.set("last_pulse_multiplier", last_pulse_multiplier);
-    d.set("enemy_positions",
-          Vec2Array(enemies.enemy_positions.begin(),
-                    enemies.enemy_positions.begin() + static_cast<std::ptrdiff_t>(n)));
-    d.set("enemy_hp", floats_of(enemies.enemy_hp, n));
-    d.set("enemy_max_hp", floats_of(enemies.enemy_max_hp, n));
-    d.set("enemy_radii", floats_of(enemies.enemy_radii, n));
-    d.set("enemy_kinds", ints_of(enemies.enemy_kinds, n));
-    d.set("enemy_ids", ints_of(enemies.enemy_ids, n));
-    d.set("enemy_phase", floats_of(enemies.enemy_phase, n));
-    d.set("projectiles", records_of(projectiles));
-    d.set("focus_beams", records_of(focus_beams));
-    d.set("_enemy_speeds", floats_of(enemies._enemy_speeds, n));
-    d.set("_enemy_cooldowns", floats_of(enemies._enemy_cooldowns, n));
-    d.set("_enemy_quota", Bytes(enemies._enemy_quota.begin(),
-                                enemies._enemy_quota.begin() + static_cast<std::ptrdiff_t>(n)));
-    d.set("_module_cooldowns", floats_of(_module_cooldowns));
-    d.set("_core_cooldown", _core_cooldown);
-    d.set("_spawn_cooldown", _spawn_cooldown);
-    d.set("_wave_queue", _wave_queue);
-    d.set("_wave_spawn_index", _wave_spawn_index);
-    d.set("_wave_reward_flags", _wave_reward_flags);
-    d.set("_queued_drafts", _queued_drafts);
-    d.set("_reward_count", _reward_count);
-    d.set("_wave_strength", _wave_strength);
-    d.set("_next_enemy_id", _next_enemy_id);
-    d.set("_next_projectile_id", _next_projectile_id);
-    d.set("_aim_time", _aim_time);
-    d.set("_damage_multiplier", _damage_multiplier);
-    d.set("_weapon_multipliers", floats_of(_weapon_multipliers));
-    d.set("_meta_applied", _meta_applied);
-    d.set("_pulse_last_beat", _pulse_last_beat);
-    d.set("_combo_timers", floats_of(_combo_timers));
-    d.set("_combo_heal_bank", _combo_heal_bank);
-    d.set("_last_attack_beat", _last_attack_beat);
-    d.set("_events", records_of(_events));
-    d.set("unlocked_combos", texts_of(unlocked_combos));
-    d.set("enemy_chain_ids", ints_of(enemies.enemy_chain_ids, n));
-    d.set("enemy_chain_orders", ints_of(enemies.enemy_chain_orders, n));
-    d.set("enemy_leader_ids", ints_of(enemies.enemy_leader_ids, n));
-    d.set("_wave_chain_ids", _wave_chain_ids);
-    d.set("_wave_chain_orders", _wave_chain_orders);
-    d.set("_next_chain_id", _next_chain_id);
+    d.append_distinct("arena", arena);
+    d.append_distinct("center", center);
+    d.append_distinct("elapsed", elapsed);
+    d.append_distinct("rhythm_offset", rhythm_offset);
+    d.append_distinct("wave_started_at", wave_started_at);
+    d.append_distinct("wave_spawn_delay", wave_spawn_delay);
+    d.append_distinct("core_shot_cooldown", core_shot_cooldown);
+    d.append_distinct("health", health);
+    d.append_distinct("max_health", max_health);
+    d.append_distinct("kills", kills);
+    d.append_distinct("bosses_killed", bosses_killed);
+    d.append_distinct("game_over", game_over);
+    d.append_distinct("ring_angle", ring_angle);
+    d.append_distinct("level", level);
+    d.append_distinct("xp", xp);
+    d.append_distinct("xp_goal", xp_goal);
+    d.append_distinct("wave", wave);
+    d.append_distinct("wave_kills", wave_kills);
+    d.append_distinct("wave_total", wave_total);
+    d.append_distinct("wave_kind", wave_kind_name(wave_kind));
+    d.append_distinct("pending_choices", texts_of(pending_choices));
+    d.append_distinct("module_levels", ints_of(module_levels));
+    d.append_distinct("damage_levels", ints_of(damage_levels));
+    d.append_distinct("rate_levels", ints_of(rate_levels));
+    d.append_distinct("crit_levels", ints_of(crit_levels));
+    d.append_distinct("pierce_levels", ints_of(pierce_levels));
+    d.append_distinct("ricochet_levels", ints_of(ricochet_levels));
+    d.append_distinct("module_slots", ints_of(module_slots));
+    d.append_distinct("core_mechanic_level", core_mechanic_level);
+    d.append_distinct("core_damage_level", core_damage_level);
+    d.append_distinct("core_rate_level", core_rate_level);
+    d.append_distinct("core_crit_level", core_crit_level);
+    d.append_distinct("core_pierce_level", core_pierce_level);
+    d.append_distinct("battle_energy", battle_energy);
+    d.append_distinct("combos", texts_of(combos));
+    d.append_distinct("shield_charge", shield_charge);
+    d.append_distinct("pulse_interval", pulse_interval);
+    d.append_distinct("pulse_cooldown", pulse_cooldown);
+    d.append_distinct("pulse_chain_active", pulse_chain_active);
+    d.append_distinct("pulse_suspended", pulse_suspended);
+    d.append_distinct("pulse_charge", pulse_charge);
+    d.append_distinct("pulse_upgrade_level", pulse_upgrade_level);
+    d.append_distinct("pulse_expected_beat", pulse_expected_beat);
+    d.append_distinct("last_pulse_grade", pulse_grade_name(last_pulse_grade));
+    d.append_distinct("last_pulse_multiplier", last_pulse_multiplier);
+    d.append_distinct("enemy_positions",
+                      Vec2Array(enemies.enemy_positions.begin(),
+                                enemies.enemy_positions.begin() + static_cast<std::ptrdiff_t>(n)));
+    d.append_distinct("enemy_hp", floats_of(enemies.enemy_hp, n));
+    d.append_distinct("enemy_max_hp", floats_of(enemies.enemy_max_hp, n));
+    d.append_distinct("enemy_radii", floats_of(enemies.enemy_radii, n));
+    d.append_distinct("enemy_kinds", ints_of(enemies.enemy_kinds, n));
+    d.append_distinct("enemy_ids", ints_of(enemies.enemy_ids, n));
+    d.append_distinct("enemy_phase", floats_of(enemies.enemy_phase, n));
+    d.append_distinct("projectiles", records_of(projectiles));
+    d.append_distinct("focus_beams", records_of(focus_beams));
+    d.append_distinct("_enemy_speeds", floats_of(enemies._enemy_speeds, n));
+    d.append_distinct("_enemy_cooldowns", floats_of(enemies._enemy_cooldowns, n));
+    d.append_distinct("_enemy_quota",
+                      Bytes(enemies._enemy_quota.begin(),
+                            enemies._enemy_quota.begin() + static_cast<std::ptrdiff_t>(n)));
+    d.append_distinct("_module_cooldowns", floats_of(_module_cooldowns));
+    d.append_distinct("_core_cooldown", _core_cooldown);
+    d.append_distinct("_spawn_cooldown", _spawn_cooldown);
+    d.append_distinct("_wave_queue", _wave_queue);
+    d.append_distinct("_wave_spawn_index", _wave_spawn_index);
+    d.append_distinct("_wave_reward_flags", _wave_reward_flags);
+    d.append_distinct("_queued_drafts", _queued_drafts);
+    d.append_distinct("_reward_count", _reward_count);
+    d.append_distinct("_wave_strength", _wave_strength);
+    d.append_distinct("_next_enemy_id", _next_enemy_id);
+    d.append_distinct("_next_projectile_id", _next_projectile_id);
+    d.append_distinct("_aim_time", _aim_time);
+    d.append_distinct("_damage_multiplier", _damage_multiplier);
+    d.append_distinct("_weapon_multipliers", floats_of(_weapon_multipliers));
+    d.append_distinct("_meta_applied", _meta_applied);
+    d.append_distinct("_pulse_last_beat", _pulse_last_beat);
+    d.append_distinct("_combo_timers", floats_of(_combo_timers));
+    d.append_distinct("_combo_heal_bank", _combo_heal_bank);
+    d.append_distinct("_last_attack_beat", _last_attack_beat);
+    d.append_distinct("_events", records_of(_events));
+    d.append_distinct("unlocked_combos", texts_of(unlocked_combos));
+    d.append_distinct("enemy_chain_ids", ints_of(enemies.enemy_chain_ids, n));
+    d.append_distinct("enemy_chain_orders", ints_of(enemies.enemy_chain_orders, n));
+    d.append_distinct("enemy_leader_ids", ints_of(enemies.enemy_leader_ids, n));
+    d.append_distinct("_wave_chain_ids", _wave_chain_ids);
+    d.append_distinct("_wave_chain_orders", _wave_chain_orders);
+    d.append_distinct("_next_chain_id", _next_chain_id);
 
     Dict tails;
     for (const auto& [group, id] : _chain_tail_ids.sorted_entries()) {
-        tails.set(Key(int64_t{group}), id);
+        tails.append_distinct(Key(int64_t{group}), id);
     }
-    d.set("_chain_tail_ids", std::move(tails));
+    d.append_distinct("_chain_tail_ids", std::move(tails));
     // Kept in the enemy table beside each enemy; saved by enemy id.
     Dict history;
     for (size_t i = 0; i < n; ++i) {
         const ChainHistory& h = enemies._chain_history[i];
-        if (!h.empty()) history.set(Key(int64_t{enemies.enemy_ids[i]}), h.to_dict());
+        if (!h.empty()) history.append_distinct(Key(int64_t{enemies.enemy_ids[i]}), h.to_dict());
     }
-    d.set("_chain_history", std::move(history));
+    d.append_distinct("_chain_history", std::move(history));
 
-    d.set("_combo_mark_id", _combo_mark_id);
-    d.set("_combo_mark_time", _combo_mark_time);
-    d.set("_combo_cannon_charges", _combo_cannon_charges);
-    d.set("_combo_barrier_pending", _combo_barrier_pending);
-    d.set("pulse_quality", pulse_quality);
-    d.set("pulse_streak", pulse_streak);
-    d.set("pulse_last_damage", pulse_last_damage);
-    d.set("pulse_last_radius", pulse_last_radius);
-    d.set("pulse_damage_level", pulse_damage_level);
-    d.set("pulse_radius_level", pulse_radius_level);
-    d.set("_rhythm_pulse_last_beat", _rhythm_pulse_last_beat);
-    d.set("_rhythm_pulse_last_hit_beat", _rhythm_pulse_last_hit_beat);
-    d.set("_rotation_resume_beat", _rotation_resume_beat);
-    d.set("_last_core_subdivision", _last_core_subdivision);
-    d.set("core_ricochet_level", core_ricochet_level);
+    d.append_distinct("_combo_mark_id", _combo_mark_id);
+    d.append_distinct("_combo_mark_time", _combo_mark_time);
+    d.append_distinct("_combo_cannon_charges", _combo_cannon_charges);
+    d.append_distinct("_combo_barrier_pending", _combo_barrier_pending);
+    d.append_distinct("pulse_quality", pulse_quality);
+    d.append_distinct("pulse_streak", pulse_streak);
+    d.append_distinct("pulse_last_damage", pulse_last_damage);
+    d.append_distinct("pulse_last_radius", pulse_last_radius);
+    d.append_distinct("pulse_damage_level", pulse_damage_level);
+    d.append_distinct("pulse_radius_level", pulse_radius_level);
+    d.append_distinct("_rhythm_pulse_last_beat", _rhythm_pulse_last_beat);
+    d.append_distinct("_rhythm_pulse_last_hit_beat", _rhythm_pulse_last_hit_beat);
+    d.append_distinct("_rotation_resume_beat", _rotation_resume_beat);
+    d.append_distinct("_last_core_subdivision", _last_core_subdivision);
+    d.append_distinct("core_ricochet_level", core_ricochet_level);
 
     // Only the cards taken at least once.
     Dict advanced;
     for (size_t i = 0; i < advanced_levels.size(); ++i) {
         if (advanced_levels[i] != 0) {
-            advanced.set(WeaponCatalog::ADVANCED[i].id, advanced_levels[i]);
+            advanced.append_distinct(WeaponCatalog::ADVANCED[i].id, advanced_levels[i]);
         }
     }
-    d.set("advanced_levels", std::move(advanced));
-    d.set("research_levels", ints_of(research_levels));
-    d.set("_research_configured", _research_configured);
-    d.set("pulse_energy", pulse_energy);
-    d.set("enemy_stun", floats_of(enemies.enemy_stun, n));
-    d.set("_reflected_hits", records_of(_reflected_hits));
-    d.set("mode", battle_mode_name(mode));
-    d.set("campaign_stage", campaign_stage);
-    d.set("campaign_hard", campaign_hard);
-    d.set("campaign_spawn_seconds", campaign_spawn_seconds);
-    d.set("campaign_complete", campaign_complete);
-    d.set("campaign_reward_stars", campaign_reward_stars);
-    d.set("campaign_boss_spawned", campaign_boss_spawned);
-    d.set("campaign_boss_defeated", campaign_boss_defeated);
-    d.set("_campaign_boss_id", _campaign_boss_id);
-    d.set("_boss_actions", _boss_actions);
-    d.set("_wave_spawn_times", _wave_spawn_times);
-    d.set("draft_required_count", draft_required_count);
-    d.set("draft_kind", draft_kind_name(draft_kind));
-    d.set("draft_source_stage", draft_source_stage);
-    d.set("_draft_queue", records_of(_draft_queue));
+    d.append_distinct("advanced_levels", std::move(advanced));
+    d.append_distinct("research_levels", ints_of(research_levels));
+    d.append_distinct("_research_configured", _research_configured);
+    d.append_distinct("pulse_energy", pulse_energy);
+    d.append_distinct("enemy_stun", floats_of(enemies.enemy_stun, n));
+    d.append_distinct("_reflected_hits", records_of(_reflected_hits));
+    d.append_distinct("mode", battle_mode_name(mode));
+    d.append_distinct("campaign_stage", campaign_stage);
+    d.append_distinct("campaign_hard", campaign_hard);
+    d.append_distinct("campaign_spawn_seconds", campaign_spawn_seconds);
+    d.append_distinct("campaign_complete", campaign_complete);
+    d.append_distinct("campaign_reward_stars", campaign_reward_stars);
+    d.append_distinct("campaign_boss_spawned", campaign_boss_spawned);
+    d.append_distinct("campaign_boss_defeated", campaign_boss_defeated);
+    d.append_distinct("_campaign_boss_id", _campaign_boss_id);
+    d.append_distinct("_boss_actions", _boss_actions);
+    d.append_distinct("_wave_spawn_times", _wave_spawn_times);
+    d.append_distinct("draft_required_count", draft_required_count);
+    d.append_distinct("draft_kind", draft_kind_name(draft_kind));
+    d.append_distinct("draft_source_stage", draft_source_stage);
+    d.append_distinct("_draft_queue", records_of(_draft_queue));
     return d;
 }
 
@@ -450,11 +459,24 @@ bool BattleSimulation::restore(const Dict& source) {
     if (!_valid_snapshot(record)) return false;
     // Built aside and moved in whole, so a value that fails to convert leaves
     // this battle as it was.
-    std::unique_ptr<BattleSimulation> next(new BattleSimulation(FreshState{}));
-    next->_reserve_lists();
-    if (!next->_assign_state(record)) return false;
-    *this = std::move(*next);
+    BattleSimulation& next = _fresh_scratch(Scratch::aside);
+    next._reserve_lists();
+    if (!next._assign_state(record)) return false;
+    *this = std::move(next);
     return true;
+}
+
+BattleSimulation& BattleSimulation::_fresh_scratch(Scratch which) {
+    static thread_local std::array<std::unique_ptr<BattleSimulation>, 2> kept;
+    std::unique_ptr<BattleSimulation>& slot = kept[static_cast<size_t>(which)];
+    if (!slot) {
+        slot.reset(new BattleSimulation(FreshState{}));
+    } else {
+        BattleSimulation* b = slot.get();
+        b->~BattleSimulation();
+        new (b) BattleSimulation(FreshState{});
+    }
+    return *slot;
 }
 
 bool BattleSimulation::refresh_wave_checkpoint() {
@@ -485,9 +507,9 @@ bool BattleSimulation::restore_wave_checkpoint(const Dict& data) {
     }
     if (state == nullptr || !state->is_dict()) return false;
 
-    const std::unique_ptr<BattleSimulation> probe(new BattleSimulation(FreshState{}));
-    if (!probe->restore(*state->dict())) return false;
-    const BattleSimulation& p = *probe;
+    BattleSimulation& probe = _fresh_scratch(Scratch::probe);
+    if (!probe.restore(*state->dict())) return false;
+    const BattleSimulation& p = probe;
     // It must be the start of this very wave of this run.
     const int64_t start_index = p.wave_spawn_delay > 0.0 ? 0 : 1;
     if (p.mode != mode || p.campaign_stage != campaign_stage || p.campaign_hard != campaign_hard ||

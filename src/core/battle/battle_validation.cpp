@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "core/battle/battle_simulation.hpp"
+#include "core/battle/record_reader.hpp"
 #include "core/battle/snapshot_layout.hpp"
 #include "core/catalog/combo_catalog.hpp"
 #include "core/catalog/research_catalog.hpp"
@@ -76,60 +77,118 @@ bool has(const Dict& d, std::string_view key, Value::Type type) {
     return v != nullptr && v->is(type);
 }
 
+// The value under key when it has the type, else null; read in the order the
+// battle writes the record, so each look-up is one comparison.
+const Value* typed(RecordReader& r, std::string_view key, Value::Type type) {
+    const Value* v = r.find(key);
+    return v != nullptr && v->is(type) ? v : nullptr;
+}
+
 bool valid_event(const Dict& e) {
     using T = Value::Type;
-    if (!has(e, "type", T::Text) || !has(e, "from", T::Vec2) || !has(e, "to", T::Vec2) ||
-        !has(e, "module", T::Int) || !has(e, "color", T::Int) || !has(e, "value", T::Real)) {
-        return false;
-    }
+    RecordReader r(e);
+    const Value* type = typed(r, "type", T::Text);
+    if (type == nullptr || !typed(r, "from", T::Vec2) || !typed(r, "to", T::Vec2)) return false;
+    const Value* module = typed(r, "module", T::Int);
+    const Value* color = typed(r, "color", T::Int);
+    if (module == nullptr || color == nullptr || !typed(r, "value", T::Real)) return false;
     // The queue holds only the battle's own event types.
-    if (!BattleEvent::parse_type(e.get("type").as_text())) return false;
-    return in_range(e.get("module").as_int(), INT32_MIN, INT32_MAX) &&
-           in_range(e.get("color").as_int(), INT32_MIN, INT32_MAX);
+    if (!BattleEvent::parse_type(type->as_text())) return false;
+    return in_range(module->as_int(), INT32_MIN, INT32_MAX) &&
+           in_range(color->as_int(), INT32_MIN, INT32_MAX);
 }
 
 bool valid_projectile(const Dict& p) {
     using T = Value::Type;
+    RecordReader r(p);
+    const Value* id = typed(r, "id", T::Int);
+    const Value* kind_text = typed(r, "kind", T::Text);
+    const Value* module = typed(r, "module", T::Int);
+    if (!id || !kind_text || !module) return false;
     for (std::string_view k : {"position", "previous", "velocity"}) {
-        if (!has(p, k, T::Vec2)) return false;
+        if (!typed(r, k, T::Vec2)) return false;
     }
-    for (std::string_view k :
-         {"ttl", "damage", "radius", "timer", "bounce_power", "explosion_radius"}) {
-        if (!has(p, k, T::Real)) return false;
-    }
-    for (std::string_view k : {"id", "target_id", "bounces", "rank", "pierces", "generation"}) {
-        if (!has(p, k, T::Int)) return false;
-    }
-    for (std::string_view k : {"split_done", "payload_done", "chain_triggered"}) {
-        if (!has(p, k, T::Bool)) return false;
-    }
-    if (!has(p, "hit_ids", T::Int32Array) || !has(p, "kind", T::Text)) return false;
-    if (p.contains("secondary") && !has(p, "secondary", T::Bool)) return false;
-    if (p.get("hit_ids").get<Int32Array>()->size() > Projectile::MAX_HIT_IDS) return false;
-    const std::optional<ProjectileKind> kind = parse_projectile_kind(p.get("kind").as_text());
-    if (!kind) return false;
-    const int64_t module = p.get("module").as_int();
-    if (*kind == ProjectileKind::core_charge ? module != -1 : !in_range(module, 0, 11)) {
+    const Value* target = typed(r, "target_id", T::Int);
+    const Value* ttl = typed(r, "ttl", T::Real);
+    const Value* damage = typed(r, "damage", T::Real);
+    if (!target || !ttl || !damage || !typed(r, "radius", T::Real)) return false;
+    const Value* bounces = typed(r, "bounces", T::Int);
+    const Value* timer = typed(r, "timer", T::Real);
+    const Value* hits = typed(r, "hit_ids", T::Int32Array);
+    const Value* rank = typed(r, "rank", T::Int);
+    const Value* pierces = typed(r, "pierces", T::Int);
+    const Value* bounce_power = typed(r, "bounce_power", T::Real);
+    if (!bounces || !timer || !hits || !rank || !pierces || !bounce_power) return false;
+    if (const Value* secondary = r.find("secondary"); secondary && !secondary->is(T::Bool)) {
         return false;
     }
-    const double blast = p.get("explosion_radius").as_real();
-    return in_range(p.get("generation").as_int(), 0, 1) && blast >= 0.0 && blast <= 200.0 &&
-           p.get("bounces").as_int() <= 8 && in_range(p.get("rank").as_int(), 1, 10) &&
-           p.get("pierces").as_int() <= 6 && within_clock(p.get("ttl").as_real()) &&
-           within_clock(p.get("timer").as_real());
+    const Value* generation = typed(r, "generation", T::Int);
+    if (!generation || !typed(r, "split_done", T::Bool) || !typed(r, "payload_done", T::Bool)) {
+        return false;
+    }
+    const Value* blast_radius = typed(r, "explosion_radius", T::Real);
+    if (!blast_radius || !typed(r, "chain_triggered", T::Bool)) return false;
+    if (hits->get<Int32Array>()->size() > Projectile::MAX_HIT_IDS) return false;
+    const std::optional<ProjectileKind> kind = parse_projectile_kind(kind_text->as_text());
+    if (!kind) return false;
+    const int64_t m = module->as_int();
+    if (*kind == ProjectileKind::core_charge ? m != -1 : !in_range(m, 0, 11)) return false;
+    const double blast = blast_radius->as_real();
+    if (!(std::fabs(damage->as_real()) <= B::BODY_DAMAGE_LIMIT) ||
+        !(std::fabs(bounce_power->as_real()) <= B::BOUNCE_POWER_LIMIT)) {
+        return false;
+    }
+    return in_range(generation->as_int(), 0, 1) && blast >= 0.0 && blast <= 200.0 &&
+           bounces->as_int() <= 8 && in_range(rank->as_int(), 1, 10) && pierces->as_int() <= 6 &&
+           within_clock(ttl->as_real()) && within_clock(timer->as_real());
 }
 
 bool valid_beam(const Dict& f) {
     using T = Value::Type;
-    if (!has(f, "from", T::Vec2) || !has(f, "to", T::Vec2) || !has(f, "target_id", T::Int)) {
-        return false;
+    RecordReader r(f);
+    if (!typed(r, "from", T::Vec2) || !typed(r, "to", T::Vec2)) return false;
+    const Value* ttl = typed(r, "ttl", T::Real);
+    const Value* duration = typed(r, "duration", T::Real);
+    const Value* timer = typed(r, "timer", T::Real);
+    if (!ttl || !duration || !timer || !typed(r, "damage", T::Real)) return false;
+    const Value* module = r.find("module");
+    if (!typed(r, "target_id", T::Int) || !typed(r, "radius", T::Real)) return false;
+    return module != nullptr && module->as_int() == WeaponCatalog::FOCUS &&
+           within_clock(ttl->as_real()) && within_clock(duration->as_real()) &&
+           within_clock(timer->as_real());
+}
+
+// What play grows stays within the limits where it stops, so a battle that
+// loads saves again however long it runs: counts, card levels, stored energy,
+// and the permanent bonuses every damage is multiplied by.
+bool within_play_limits(const View& s) {
+    for (std::string_view k :
+         {"kills", "bosses_killed", "battle_energy", "level", "wave", "_reward_count",
+          "_queued_drafts", "pulse_streak", "_boss_actions"}) {
+        if (s.i(k) > B::COUNTER_LIMIT) return false;
     }
-    for (std::string_view k : {"ttl", "duration", "timer", "damage", "radius"}) {
-        if (!has(f, k, T::Real)) return false;
+    for (std::string_view k : {"core_damage_level", "core_crit_level", "core_pierce_level",
+                               "core_ricochet_level", "pulse_damage_level"}) {
+        if (s.i(k) > B::LEVEL_LIMIT) return false;
     }
-    return f.get("module").as_int() == WeaponCatalog::FOCUS &&
-           within_clock(f.get("ttl").as_real()) && within_clock(f.get("duration").as_real()) &&
-           within_clock(f.get("timer").as_real());
+    for (std::string_view k :
+         {"damage_levels", "crit_levels", "pierce_levels", "ricochet_levels"}) {
+        for (int32_t v : s.ints(k)) {
+            if (v > B::LEVEL_LIMIT) return false;
+        }
+    }
+    if (s.r("pulse_energy") > B::ENERGY_LIMIT) return false;
+    const double m = s.r("_damage_multiplier");
+    if (!(m >= 0.0 && m <= B::MULTIPLIER_LIMIT)) return false;
+    for (float w : s.floats("_weapon_multipliers")) {
+        if (w > B::MULTIPLIER_LIMIT) return false;
+    }
+    const double strength = s.r("_wave_strength");
+    if (!(strength >= 0.0 && strength <= B::STRENGTH_LIMIT)) return false;
+    for (float v : s.floats("_enemy_speeds")) {
+        if (!(v >= 0.0f && v <= B::SPEED_LIMIT)) return false;
+    }
+    return true;
 }
 
 // A list of keyed records with finite values and an integer "module", each
@@ -388,7 +447,8 @@ bool BattleSimulation::_valid_snapshot(const Dict& data) const {
     if (!parse_wave_kind(s.t("wave_kind")) || !parse_pulse_grade(s.t("last_pulse_grade"))) {
         return false;
     }
-    if (!in_range(s.i("_next_projectile_id"), 1, MAX_COUNTER)) return false;
+    if (!in_range(s.i("_next_projectile_id"), 1, B::COUNTER_LIMIT)) return false;
+    if (!within_play_limits(s)) return false;
 
     return valid_items(s.list("projectiles"), valid_projectile) &&
            valid_items(s.list("focus_beams"), valid_beam) &&
@@ -414,7 +474,12 @@ bool BattleSimulation::_valid_campaign_state(const Dict& data) {
     const std::optional<DraftKind> kind = parse_draft_kind(s.t("draft_kind"));
     if (!kind) return false;
     const int64_t required = *kind == DraftKind::boss ? 3 : 1;
-    if (s.i("draft_required_count") != required || s.i("draft_source_stage") < 1) return false;
+    // A draft's stage or wave, like the wave count itself, stays within the
+    // counts' limit; a queued one becomes the open draft's once dealt.
+    if (s.i("draft_required_count") != required ||
+        !in_range(s.i("draft_source_stage"), 1, B::COUNTER_LIMIT)) {
+        return false;
+    }
     const size_t offered = s.list("pending_choices").size();
     if (offered != 0 && offered != (*kind == DraftKind::boss ? 6u : 3u)) return false;
     const List& queue = s.list("_draft_queue");
@@ -427,7 +492,7 @@ bool BattleSimulation::_valid_campaign_state(const Dict& data) {
         }
         const std::optional<DraftKind> k = parse_draft_kind(d->get("kind").as_text());
         if (!k || d->get("required").as_int() != (*k == DraftKind::boss ? 3 : 1) ||
-            d->get("source_stage").as_int() < 1) {
+            !in_range(d->get("source_stage").as_int(), 1, B::COUNTER_LIMIT)) {
             return false;
         }
     }

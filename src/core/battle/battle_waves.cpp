@@ -407,7 +407,7 @@ void BattleSimulation::_resolve_rewards_and_wave() {
               .with(EventKey::mode, battle_mode_name(mode))
               .with(EventKey::total, wave_total)
               .with(EventKey::stars, int64_t{0}));
-    battle_energy += 3;
+    _count_up(battle_energy, 3);
     // Wave 9 leads into the first boss wave, so it mends most of the damage.
     double heal = 35.0;
     if (wave == 9) {
@@ -416,7 +416,7 @@ void BattleSimulation::_resolve_rewards_and_wave() {
         heal = 25.0;
     }
     _heal_core(heal);
-    wave += 1;
+    _count_up(wave);
     _begin_wave();
 }
 
@@ -536,7 +536,7 @@ void BattleSimulation::_record_kill(bool quota) {
     // left more of its enemies in the table than it still owed.
     wave_kills = std::min(wave_kills + 1, std::max<int64_t>(wave_total, 0));
     xp = wave_kills;
-    battle_energy += 1;
+    _count_up(battle_energy);
     if (is_campaign()) {
         // One draft for every twentieth of the stage's quota.
         const int64_t earned =
@@ -552,10 +552,6 @@ void BattleSimulation::_record_kill(bool quota) {
         _wave_reward_flags = 1;
         _queue_draft(DraftKind::regular, 1);
     }
-}
-
-bool BattleSimulation::_is_boss(int kind) {
-    return CampaignCatalog::is_boss(kind);
 }
 
 // Endless enemies start weak and catch up over the first waves; 1 in a campaign.

@@ -7,7 +7,11 @@ namespace zivolo {
 Dict ChainHistory::to_dict() const {
     Vec2Array p(positions.begin(), positions.begin() + count);
     Float32Array t(times.begin(), times.begin() + count);
-    return Dict{{"positions", std::move(p)}, {"times", std::move(t)}};
+    Dict d;
+    d.reserve(2);
+    d.append_distinct("positions", std::move(p));
+    d.append_distinct("times", std::move(t));
+    return d;
 }
 
 std::optional<ChainHistory> ChainHistory::from_dict(const Dict& record) {

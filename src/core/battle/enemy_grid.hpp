@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "core/battle/enemy_table.hpp"
+#include "core/battle/plane_math.hpp"
 #include "platform/value.hpp"
 
 namespace zivolo {
@@ -65,9 +66,9 @@ public:
 private:
     static int _bucket(double v, double origin, double inverse, int count) {
         const double b = (v - origin) * inverse;
-        if (!(b >= 0.0)) return 0;  // also for a point that is not a number
-        if (b >= static_cast<double>(count)) return count - 1;
-        return static_cast<int>(b);  // truncation is the floor here
+        // Below 0 and not a number go to the first bucket, past the last to
+        // the last; truncation is the floor here.
+        return static_cast<int>(plane::clamp_between(b, 0.0, static_cast<double>(count - 1)));
     }
     int _column(double x) const { return _bucket(x, _origin.x, _inverse_w, _columns); }
     int _row(double y) const { return _bucket(y, _origin.y, _inverse_h, _rows); }

@@ -4,10 +4,15 @@
 // battle's lists (projectiles, beams, queued events) can grow and shrink inside
 // a step without touching the heap. Elements keep their order; erasing closes
 // the gap. A push beyond the capacity is refused.
+//
+// Only the elements held are ever built: a new or cleared list touches none of
+// its room, and a copy copies only what is held. A battle starts, is restored
+// and is copied into a probe many times, and most of its room is empty.
 
-#include <array>
 #include <cstddef>
+#include <new>
 #include <type_traits>
+#include <utility>
 
 namespace zivolo {
 
@@ -16,59 +21,94 @@ class FixedVector {
 public:
     static constexpr size_t CAPACITY = N;
 
+    FixedVector() = default;
+    FixedVector(const FixedVector& other) { _append_all(other); }
+    FixedVector& operator=(const FixedVector& other) {
+        if (this == &other) return *this;
+        const size_t common = _count < other._count ? _count : other._count;
+        for (size_t i = 0; i < common; ++i) (*this)[i] = other[i];
+        while (_count > other._count) pop_back();
+        for (size_t i = common; i < other._count; ++i) {
+            new (_slot(i)) T(other[i]);
+            ++_count;
+        }
+        return *this;
+    }
+    ~FixedVector() { clear(); }
+
     size_t size() const { return _count; }
     bool empty() const { return _count == 0; }
     bool full() const { return _count == N; }
     static constexpr size_t capacity() { return N; }
 
-    T& operator[](size_t i) { return _items[i]; }
-    const T& operator[](size_t i) const { return _items[i]; }
-    T& back() { return _items[_count - 1]; }
-    const T& back() const { return _items[_count - 1]; }
-    T* begin() { return _items.data(); }
-    T* end() { return _items.data() + _count; }
-    const T* begin() const { return _items.data(); }
-    const T* end() const { return _items.data() + _count; }
-    T* data() { return _items.data(); }
-    const T* data() const { return _items.data(); }
+    T& operator[](size_t i) { return *_slot(i); }
+    const T& operator[](size_t i) const { return *_slot(i); }
+    T& back() { return *_slot(_count - 1); }
+    const T& back() const { return *_slot(_count - 1); }
+    T* begin() { return _slot(0); }
+    T* end() { return _slot(_count); }
+    const T* begin() const { return _slot(0); }
+    const T* end() const { return _slot(_count); }
+    T* data() { return _slot(0); }
+    const T* data() const { return _slot(0); }
 
     // False, and nothing changes, when the sequence is full.
     bool push_back(const T& item) {
         if (_count == N) return false;
-        _items[_count++] = item;
+        new (_slot(_count)) T(item);
+        ++_count;
         return true;
     }
+    // Appends a value-initialised element and returns it; null, and nothing
+    // changes, when the sequence is full.
+    T* emplace_back() {
+        if (_count == N) return nullptr;
+        T* slot = _slot(_count);
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            // One plain copy of a blank, rather than building each member.
+            static const T blank{};
+            new (slot) T(blank);
+        } else {
+            new (slot) T();
+        }
+        ++_count;
+        return slot;
+    }
     void pop_back() {
-        if (_count > 0) _release(--_count);
+        if (_count > 0) _slot(--_count)->~T();
     }
     // Removes the element at index, keeping the order of the rest.
     void erase(size_t index) {
         if (index >= _count) return;
-        for (size_t i = index + 1; i < _count; ++i) _items[i - 1] = _items[i];
-        _release(--_count);
+        for (size_t i = index + 1; i < _count; ++i) (*this)[i - 1] = (*this)[i];
+        pop_back();
     }
     void clear() {
-        for (size_t i = 0; i < _count; ++i) _release(i);
+        if constexpr (!std::is_trivially_destructible_v<T>) {
+            for (size_t i = 0; i < _count; ++i) _slot(i)->~T();
+        }
         _count = 0;
     }
 
     friend bool operator==(const FixedVector& a, const FixedVector& b) {
         if (a._count != b._count) return false;
         for (size_t i = 0; i < a._count; ++i) {
-            if (!(a._items[i] == b._items[i])) return false;
+            if (!(a[i] == b[i])) return false;
         }
         return true;
     }
 
 private:
-    // Slots past the end are never read, and a push overwrites them; only an
-    // element that owns something is reset when it leaves, so clearing the
-    // event queue after every step costs nothing.
-    void _release(size_t i) {
-        if constexpr (!std::is_trivially_destructible_v<T>) _items[i] = T();
+    T* _slot(size_t i) { return reinterpret_cast<T*>(_storage) + i; }
+    const T* _slot(size_t i) const { return reinterpret_cast<const T*>(_storage) + i; }
+    void _append_all(const FixedVector& other) {
+        for (size_t i = 0; i < other._count; ++i) {
+            new (_slot(i)) T(other[i]);
+            ++_count;
+        }
     }
 
-    std::array<T, N> _items{};
+    alignas(T) unsigned char _storage[N * sizeof(T)];
     size_t _count = 0;
 };
 

@@ -7,15 +7,15 @@ namespace zivolo {
 Dict FocusBeam::to_dict() const {
     Dict d;
     d.reserve(9);
-    d.set("from", from);
-    d.set("to", to);
-    d.set("ttl", ttl);
-    d.set("duration", duration);
-    d.set("timer", timer);
-    d.set("damage", damage);
-    d.set("module", static_cast<long long>(module));
-    d.set("target_id", static_cast<long long>(target_id));
-    d.set("radius", radius);
+    d.append_distinct("from", from);
+    d.append_distinct("to", to);
+    d.append_distinct("ttl", ttl);
+    d.append_distinct("duration", duration);
+    d.append_distinct("timer", timer);
+    d.append_distinct("damage", damage);
+    d.append_distinct("module", static_cast<long long>(module));
+    d.append_distinct("target_id", static_cast<long long>(target_id));
+    d.append_distinct("radius", radius);
     return d;
 }
 

@@ -7,6 +7,7 @@
 // comparisons therefore touch only the ids held, which keeps moving the
 // projectile list around cheap. It never allocates.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -67,7 +68,7 @@ public:
 private:
     void _copy_from(const HitIdList& other) {
         _count = other._count;
-        for (size_t i = 0; i < _count; ++i) _ids[i] = other._ids[i];
+        std::copy_n(other._ids.begin(), _count, _ids.begin());
     }
 
     // Only the first _count entries are ever read.

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/value.hpp"
 
@@ -28,6 +31,29 @@ inline double dot(Vec2 a, Vec2 b) {
 }
 inline double cross(Vec2 a, Vec2 b) {
     return a.x * b.y - a.y * b.x;
+}
+// Branch-free clamps where the machine has min and max of reals: in the
+// contact search and the broad phase the side of a clamp is anybody's guess.
+// maxsd a, b gives a > b ? a : b and minsd a, b gives a < b ? a : b, the
+// second operand when unordered.
+
+// std::clamp(v, 0.0, 1.0) to the bit, -0.0 and a not-a-number included.
+inline double clamp_unit(double v) {
+#if defined(__SSE2__)
+    const __m128d low = _mm_max_sd(_mm_setzero_pd(), _mm_set_sd(v));
+    return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(1.0), low));
+#else
+    return std::clamp(v, 0.0, 1.0);
+#endif
+}
+// v within [lo, hi], lo for a not-a-number.
+inline double clamp_between(double v, double lo, double hi) {
+#if defined(__SSE2__)
+    const __m128d low = _mm_max_sd(_mm_set_sd(v), _mm_set_sd(lo));
+    return _mm_cvtsd_f64(_mm_min_sd(low, _mm_set_sd(hi)));
+#else
+    return v > lo ? std::min(v, hi) : lo;
+#endif
 }
 inline double length(Vec2 a) {
     return std::sqrt(dot(a, a));

@@ -1,17 +1,68 @@
 #include "core/battle/record_reader.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace zivolo {
 
 namespace {
 const Int32Array NO_INTS;
+
 const Float32Array NO_FLOATS;
 const Vec2Array NO_POINTS;
+
+uint64_t load8(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+uint32_t load4(const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// a == b, for the short keys of a record in a few whole-word comparisons
+// rather than a call per comparison.
+bool same_text(std::string_view a, std::string_view b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    if (n >= 8 && n <= 16) return load8(x) == load8(y) && load8(x + n - 8) == load8(y + n - 8);
+    if (n >= 4 && n < 8) return load4(x) == load4(y) && load4(x + n - 4) == load4(y + n - 4);
+    return a == b;
+}
 }  // namespace
 
-const Value* RecordReader::_find(std::string_view key, Value::Type type) {
+const Value* RecordReader::find(std::string_view key) {
+    if (_next < _size) {
+        const DictEntry& e = _entries[_next];
+        if (e.key.is_text() && same_text(e.key.as_text(), key)) {
+            ++_next;
+            return &e.value;
+        }
+    }
+    // Out of order: the record's own look-up, then on from there.
     const Value* v = _record.find(Key(key));
+    if (v != nullptr) {
+        for (size_t i = 0; i < _size; ++i) {
+            if (&_entries[i].value == v) {
+                _next = i + 1;
+                break;
+            }
+        }
+    }
+    return v;
+}
+
+const Value* RecordReader::_find(std::string_view key, Value::Type type) {
+    return _typed(find(key), type);
+}
+
+const Value* RecordReader::_typed(const Value* v, Value::Type type) {
     if (v == nullptr || !v->is(type)) {
         _ok = false;
         return nullptr;
@@ -19,8 +70,7 @@ const Value* RecordReader::_find(std::string_view key, Value::Type type) {
     return v;
 }
 
-double RecordReader::real(std::string_view key) {
-    const Value* v = _find(key, Value::Type::Real);
+double RecordReader::_real(const Value* v) {
     if (v == nullptr) return 0.0;
     const double r = v->as_real();
     if (!std::isfinite(r)) {
@@ -28,6 +78,10 @@ double RecordReader::real(std::string_view key) {
         return 0.0;
     }
     return r;
+}
+
+double RecordReader::real(std::string_view key) {
+    return _real(_find(key, Value::Type::Real));
 }
 
 int64_t RecordReader::integer(std::string_view key) {
@@ -86,15 +140,22 @@ const Vec2Array& RecordReader::points(std::string_view key) {
 }
 
 double RecordReader::real_or(std::string_view key, double fallback) {
-    return _record.contains(Key(key)) ? real(key) : fallback;
+    const Value* v = find(key);
+    return v != nullptr ? _real(_typed(v, Value::Type::Real)) : fallback;
 }
 
 int64_t RecordReader::integer_or(std::string_view key, int64_t fallback) {
-    return _record.contains(Key(key)) ? integer(key) : fallback;
+    const Value* v = find(key);
+    if (v == nullptr) return fallback;
+    v = _typed(v, Value::Type::Int);
+    return v == nullptr ? 0 : v->as_int();
 }
 
 bool RecordReader::flag_or(std::string_view key, bool fallback) {
-    return _record.contains(Key(key)) ? flag(key) : fallback;
+    const Value* v = find(key);
+    if (v == nullptr) return fallback;
+    v = _typed(v, Value::Type::Bool);
+    return v != nullptr && v->as_bool();
 }
 
 }  // namespace zivolo

@@ -16,7 +16,8 @@ namespace zivolo {
 
 class RecordReader {
 public:
-    explicit RecordReader(const Dict& record) : _record(record) {}
+    explicit RecordReader(const Dict& record)
+        : _record(record), _entries(record.begin()), _size(record.size()) {}
 
     bool ok() const { return _ok; }
     void fail() { _ok = false; }
@@ -36,10 +37,22 @@ public:
     int64_t integer_or(std::string_view key, int64_t fallback);
     bool flag_or(std::string_view key, bool fallback);
 
+    // The value under key, null when absent; a failure of nothing.
+    const Value* find(std::string_view key);
+
 private:
     const Value* _find(std::string_view key, Value::Type type);
+    // v when it has the type, else null and a failure.
+    const Value* _typed(const Value* v, Value::Type type);
+    // The finite real of v, else 0 and (for a value) a failure.
+    double _real(const Value* v);
 
     const Dict& _record;
+    const DictEntry* _entries;
+    size_t _size;
+    // Records the battle wrote list their keys in the order they are read
+    // back, so the entry after the last one found is tried first.
+    size_t _next = 0;
     bool _ok = true;
 };
 

@@ -8,8 +8,4 @@ bool EnemyRoster::is_boss(EnemyKind kind) {
     return CampaignCatalog::is_boss(kind);
 }
 
-bool EnemyRoster::is_ranged(EnemyKind kind) {
-    return kind == SHOOTER || kind == ARTILLERY || kind == TWIN_GUNNER || kind == SNIPER;
-}
-
 }  // namespace zivolo

@@ -94,7 +94,9 @@ public:
     // Listed in CampaignCatalog::BOSS_KINDS.
     static bool is_boss(EnemyKind kind);
     // Shooter, Artillery, TwinGunner and Sniper attack from afar.
-    static bool is_ranged(EnemyKind kind);
+    static bool is_ranged(EnemyKind kind) {
+        return kind == SHOOTER || kind == ARTILLERY || kind == TWIN_GUNNER || kind == SNIPER;
+    }
     // Distance from the centre at which an enemy of this kind and body radius
     // stops to attack.
     static double stop_distance(EnemyKind kind, double radius) {

@@ -10,6 +10,7 @@
 
 #include "core/battle/battle_simulation.hpp"
 #include "core/catalog/combo_catalog.hpp"
+#include "support/automatic_choice.hpp"
 #include "support/battle_combos_access.hpp"
 #include "support/battle_waves_access.hpp"
 
@@ -487,26 +488,6 @@ TEST(BattleComboEffects, TheWeaponAndProjectileHooksReachTheEffects) {
 
 // ---- Determinism ---------------------------------------------------------------
 
-// The automatic policy of the controller and the offline worker: the best
-// cards, new weapons into the suggested slot, every available recipe on.
-void play_automatically(BattleSimulation& b) {
-    if (!b.pending_choices.empty()) {
-        const std::vector<std::string> ids = b.choose_best_upgrade_batch();
-        ASSERT_FALSE(ids.empty());
-        const bool taken = ids.size() == 1 ? b.choose_upgrade(ids[0]) : b.choose_upgrade_batch(ids);
-        ASSERT_TRUE(taken);
-        for (const std::string& id : ids) {
-            const int64_t m = b.get_upgrade_info(id).get("module").as_int(-1);
-            if (m >= 0 && !b.is_equipped(static_cast<int>(m))) {
-                b.equip_module(static_cast<int>(m), b.suggested_replacement_slot(id));
-            }
-        }
-    }
-    for (const Dict& row : b.combo_catalog()) {
-        if (row.get("available").as_bool()) b.activate_combo(row.get("id").as_text());
-    }
-}
-
 TEST(BattleComboDeterminism, AnAutomaticEndlessBattleRepeatsItselfAndSurvivesRoundTrips) {
     constexpr int STEPS = 9000;  // five minutes of battle
     auto a = std::make_unique<BattleSimulation>();
@@ -536,7 +517,7 @@ TEST(BattleComboDeterminism, AnAutomaticEndlessBattleRepeatsItselfAndSurvivesRou
     int retries = 0;
     for (int i = 0; i < STEPS; ++i) {
         for (BattleSimulation* battle : {a.get(), b.get(), c.get()}) {
-            play_automatically(*battle);
+            ASSERT_GE(choose_automatically(*battle), 0) << "step " << i;
             battle->step(1.0 / 30.0);
         }
         // A lost wave is played again from its start, as the offline worker does.
