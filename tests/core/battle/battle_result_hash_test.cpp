@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/sha256.hpp"
 #include "platform/value_codec.hpp"
 #include "support/automatic_choice.hpp"
+#include "support/battle_waves_access.hpp"
 
 namespace zivolo {
 namespace {
@@ -182,6 +184,52 @@ TEST(BattleResultHash, CampaignStagesWithTheirBossGiveTheRecordedLogs) {
         EXPECT_EQ(p.batches, 1) << "the boss's cards were taken as one batch";
         EXPECT_EQ(p.digest, c.digest) << "stage " << c.stage << " seed " << c.seed << " (complete "
                                       << b->campaign_complete << ", " << p.retries << " retries)";
+    }
+}
+
+// A battle held at its caps, where the step does the most: every weapon at its
+// top level with every card, the table filled from a late wave's plan and kept
+// full by tough enemies that still fall, so contacts, blasts, deaths, splits
+// and the projectile cap all take part.
+TEST(BattleResultHash, BattlesAtTheirCapsGiveTheRecordedLogs) {
+    struct CapCase {
+        int64_t seed;
+        std::array<int, BattleSimulation::SLOT_COUNT> ring;
+        const char* digest;
+    };
+    const CapCase cases[] = {
+        {5,
+         {0, 1, 2, 3, 7, 10},
+         "8a558ac55a432c029b430889734ff8158c7ba1bf74bf3359b452b1e6e857fff1"},
+        {6,
+         {6, 8, 9, 11, 4, 5},
+         "42aec4ba5ffa9839aef4b020cf3706932d1d6d92bd0cae998e46d86ccfcbc6f1"},
+    };
+    for (const CapCase& c : cases) {
+        auto b = battle_for(c.seed);
+        b->wave = 30;
+        BattleWavesTestAccess::begin_wave(*b);
+        for (int32_t& l : b->module_levels) l = BattleSimulation::MAX_MODULE_LEVEL;
+        for (int32_t& a : b->advanced_levels) a = WeaponCatalog::ADVANCED_MAX_LEVEL;
+        b->core_mechanic_level = 10;
+        for (int s = 0; s < BattleSimulation::SLOT_COUNT; ++s) {
+            b->equip_module(c.ring[static_cast<size_t>(s)], s);
+        }
+        b->health = b->max_health = 1e9;
+        const int64_t planned = static_cast<int64_t>(BattleWavesTestAccess::wave_queue(*b).size());
+        for (int64_t e = BattleWavesTestAccess::wave_spawn_index(*b);
+             e < planned && b->enemies.size() < BattleSimulation::MAX_ENEMIES; ++e) {
+            BattleWavesTestAccess::spawn_wave_entry(*b, e);
+            BattleWavesTestAccess::wave_spawn_index(*b) = e + 1;
+        }
+        for (int i = 0; i < b->enemies.size(); ++i) {
+            const size_t k = static_cast<size_t>(i);
+            b->enemies.enemy_hp[k] = b->enemies.enemy_max_hp[k] = b->enemies.enemy_hp[k] * 10.0f;
+        }
+        const Played p = play(*b, 3600);
+        EXPECT_FALSE(b->game_over);
+        EXPECT_EQ(p.digest, c.digest)
+            << "seed " << c.seed << " (wave " << p.wave << ", level " << p.level << ")";
     }
 }
 
