@@ -2,6 +2,8 @@
 // _damage_enemy; the core fires a volley on every quarter-beat.
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -105,11 +107,13 @@ void BattleSimulation::_damage_enemy(int index, double amount, int module) {
     const Vec2 at = to_vec(enemies.enemy_positions[i]);
     const int32_t id = enemies.enemy_ids[i];
     // The pulse striking a boss pushes the oldest event out of a full queue.
-    if (BattleEvent* e = _emit_new(BattleEventType::hit, at, at, module, d,
+    static const BattleEvent hit_shape =
+        BattleEvent::shape({EventKey::enemy_id, EventKey::critical, EventKey::boss});
+    if (BattleEvent* e = _emit_new(hit_shape, BattleEventType::hit, at, at, module, d,
                                    module == WeaponCatalog::PULSE && boss)) {
-        e->with(EventKey::enemy_id, static_cast<int64_t>(id))
-            .with(EventKey::critical, critical)
-            .with(EventKey::boss, boss);
+        e->enemy_id = id;
+        e->critical = critical;
+        e->boss = boss;
     }
     if (enemies.enemy_hp[i] > 0.0f) return;
 
@@ -127,8 +131,10 @@ void BattleSimulation::_damage_enemy(int index, double amount, int module) {
         _count_up(battle_energy, 8);
         if (!is_campaign()) _heal_core(35.0);
     }
-    if (BattleEvent* e = _emit_new(BattleEventType::burst, at, at, module, 1.8 * radius)) {
-        e->with(EventKey::kill, true);
+    static const BattleEvent burst_shape = BattleEvent::shape({EventKey::kill});
+    if (BattleEvent* e =
+            _emit_new(burst_shape, BattleEventType::burst, at, at, module, 1.8 * radius)) {
+        e->kill = true;
     }
     _remove_enemy(index);
     _record_kill(quota);
@@ -339,18 +345,48 @@ int BattleSimulation::_nearest_to(Vec2 point, double radius,
 
 void BattleSimulation::_area_damage(Vec2 point, double radius, double damage, int module) {
     const double r2 = radius * radius;
+    // Who is in reach is settled first, one bit per table index: the blows
+    // move no one, a death only moves the last enemy into the gap, and what
+    // it leaves behind joins at the end, so every enemy that stood in reach
+    // keeps its index until its turn.
+    std::array<uint64_t, (MAX_ENEMIES + 63) / 64> struck{};
+    const auto measure = [&](Vec2 at, int index) {
+        const Vec2 off = at - point;
+        const uint64_t in = dot(off, off) <= r2 ? 1 : 0;
+        struck[static_cast<size_t>(index) / 64] |= in << (index % 64);
+    };
+    if (_enemy_grid_live) {
+        _refresh_enemy_grid();
+        // A margin beyond the reach, so rounding at the edge never drops one.
+        const double box = std::fabs(radius) + 1.0;
+        _enemy_grid.visit_box(point.x - box, point.y - box, point.x + box, point.y + box,
+                              [&](const EnemyGrid::Entry& e) {
+                                  measure(Vec2{e.x, e.y}, e.index);
+                              });
+    } else {
+        for (int i = 0; i < enemies.size(); ++i) {
+            measure(to_vec(enemies.enemy_positions[static_cast<size_t>(i)]), i);
+        }
+    }
     // From the last index, so a death moving the last enemy into the gap skips
     // no one, and what a death leaves behind waits for the next blow.
-    for (int i = enemies.size() - 1; i >= 0; --i) {
-        if (i >= enemies.size()) continue;
-        const Vec2 off = to_vec(enemies.enemy_positions[static_cast<size_t>(i)]) - point;
-        if (dot(off, off) <= r2) _damage_enemy(i, damage, module);
+    for (size_t w = struck.size(); w-- > 0;) {
+        while (struck[w] != 0) {
+            const int bit = 63 - std::countl_zero(struck[w]);
+            struck[w] &= ~(uint64_t{1} << bit);
+            const int i = static_cast<int>(w) * 64 + bit;
+            if (i < enemies.size()) _damage_enemy(i, damage, module);
+        }
     }
 }
 
 void BattleSimulation::_explode(Vec2 point, double radius, double damage, int module) {
-    if (BattleEvent* e = _emit_new(BattleEventType::explosion, point, point, module, radius)) {
-        e->with(EventKey::radius, radius).with(EventKey::damage, damage);
+    static const BattleEvent explosion_shape =
+        BattleEvent::shape({EventKey::radius, EventKey::damage});
+    if (BattleEvent* e =
+            _emit_new(explosion_shape, BattleEventType::explosion, point, point, module, radius)) {
+        e->radius = radius;
+        e->damage = damage;
     }
     _area_damage(point, radius, damage, module);
 }

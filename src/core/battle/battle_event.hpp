@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 
@@ -148,6 +149,10 @@ struct BattleEvent {
 
     // An event with its base keys and no extras; "color" follows "module".
     static BattleEvent make(BattleEventType type, Vec2 from, Vec2 to, int module, double value);
+    // A blank event with these extra keys set, in this order, each to its
+    // field's blank value: a mould for events of one type, whose extras are
+    // then written straight into their fields.
+    static BattleEvent shape(std::initializer_list<EventKey> keys);
 
     // Sets an extra key and returns the event, so extras chain after make().
     // A value of the wrong kind for the key (a text for "radius") is ignored;
@@ -295,6 +300,12 @@ inline BattleEvent BattleEvent::make(BattleEventType type, Vec2 from, Vec2 to, i
     e.module = module;
     e.color = module;
     e.value = value;
+    return e;
+}
+
+inline BattleEvent BattleEvent::shape(std::initializer_list<EventKey> keys) {
+    BattleEvent e;
+    for (EventKey key : keys) e._mark(key);
     return e;
 }
 

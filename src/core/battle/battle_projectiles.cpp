@@ -177,6 +177,7 @@ void BattleSimulation::_update_projectiles(double dt) {
     const int count = static_cast<int>(projectiles.size());
     if (count == 0) return;
     _enemy_grid.build(enemies, arena, {enemies.size(), kills, _next_enemy_id});
+    _enemy_grid_live = true;
     int bursts = 0;
     const double most_turn = std::min(std::numbers::pi, ROCKET_TURN_RATE * dt);
     const Vec2 turn = from_angle(most_turn);

@@ -83,6 +83,7 @@ void BattleSimulation::step(double delta) {
     if (elapsed + dt > MAX_CLOCK_SECONDS || before + dt > MAX_CLOCK_SECONDS) return;
 
     elapsed += dt;
+    _enemy_grid_live = false;
     const double clock = rhythm_time();
     const double motion = _rhythm_time(clock) - _rhythm_time(before);
 
@@ -105,6 +106,7 @@ void BattleSimulation::step(double delta) {
     _fire_core_volleys(before, clock);
     _run_beat_actions(clock);
     _resolve_rewards_and_wave();
+    _enemy_grid_live = false;
 }
 
 void BattleSimulation::_rotate_ring(double before, double clock, double motion) {
@@ -189,11 +191,17 @@ bool BattleSimulation::_emit(const BattleEvent& event) {
 
 BattleEvent* BattleSimulation::_emit_new(BattleEventType type, Vec2 from, Vec2 to, int module,
                                          double value, bool evicts) {
+    static const BattleEvent blank{};
+    return _emit_new(blank, type, from, to, module, value, evicts);
+}
+
+BattleEvent* BattleSimulation::_emit_new(const BattleEvent& shape, BattleEventType type, Vec2 from,
+                                         Vec2 to, int module, double value, bool evicts) {
     if (_events.size() >= static_cast<size_t>(MAX_EVENTS)) {
         if (!evicts) return nullptr;
         _events.erase(0);
     }
-    BattleEvent* e = _events.emplace_back();
+    BattleEvent* e = _events.emplace_copy(shape);
     e->type = type;
     e->from = from;
     e->to = to;

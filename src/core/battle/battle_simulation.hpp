@@ -435,9 +435,13 @@ private:
     static bool _evicts_when_full(const BattleEvent& event);
     // The same queueing, the event built in its place in the queue: its base
     // keys set, the caller adds the extras. evicts is what _evicts_when_full
-    // will say of the finished event. Null when the event is dropped.
+    // will say of the finished event. Null when the event is dropped. With a
+    // shape (BattleEvent::shape) the event carries its extra keys already, and
+    // the caller writes their fields.
     BattleEvent* _emit_new(BattleEventType type, Vec2 from, Vec2 to, int module, double value,
                            bool evicts = false);
+    BattleEvent* _emit_new(const BattleEvent& shape, BattleEventType type, Vec2 from, Vec2 to,
+                           int module, double value, bool evicts = false);
     // Motion time of a rhythm clock reading.
     static double _rhythm_time(double time) { return Rhythm::motion_time(time); }
     // Empties the enemy table with its chain records and id lookup; projectiles
@@ -605,6 +609,10 @@ private:
     std::array<bool, MAX_PROJECTILES> _projectile_spent{};
     int _spent_projectiles = 0;
     EnemyGrid _enemy_grid;
+    // True while no enemy has moved since the grid was last built: from the
+    // projectile update until something pushes an enemy or the step ends.
+    // Area hits then search the grid instead of the whole table.
+    bool _enemy_grid_live = false;
 
     // ---- Drafts (battle_drafts.cpp) -----------------------------------------
     void _queue_draft(DraftKind kind, int64_t required);

@@ -472,6 +472,7 @@ void BattleSimulation::_fire_sonic() {
     const double facing = module_forward_angle(WeaponCatalog::SONIC);
     const Vec2 forward = from_angle(facing);
     const double damage = _volley_damage(WeaponCatalog::SONIC);
+    _enemy_grid_live = false;  // the wave pushes enemies
     for (int i = enemies.size() - 1; i >= 0; --i) {
         const size_t k = static_cast<size_t>(i);
         const Vec2 c = widen(enemies.enemy_positions[k]);

@@ -10,6 +10,7 @@
 // and is copied into a probe many times, and most of its room is empty.
 
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -62,14 +63,34 @@ public:
     // Appends a value-initialised element and returns it; null, and nothing
     // changes, when the sequence is full.
     T* emplace_back() {
-        if (_count == N) return nullptr;
-        T* slot = _slot(_count);
         if constexpr (std::is_trivially_copyable_v<T>) {
             // One plain copy of a blank, rather than building each member.
             static const T blank{};
-            new (slot) T(blank);
+            return emplace_copy(blank);
         } else {
-            new (slot) T();
+            if (_count == N) return nullptr;
+            T* slot = new (_slot(_count)) T();
+            ++_count;
+            return slot;
+        }
+    }
+    // Appends a copy of item and returns it; null, and nothing changes, when
+    // the sequence is full. A large plain element is copied in 16-byte pieces:
+    // compilers make one string instruction of a single large copy, and its
+    // start-up costs more than the copy (an event is over 400 bytes).
+    T* emplace_copy(const T& item) {
+        if (_count == N) return nullptr;
+        T* slot = _slot(_count);
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            unsigned char* to = reinterpret_cast<unsigned char*>(slot);
+            const unsigned char* from = reinterpret_cast<const unsigned char*>(&item);
+            constexpr size_t whole = sizeof(T) / 16 * 16;
+#pragma GCC unroll 64
+            for (size_t k = 0; k < whole; k += 16) std::memcpy(to + k, from + k, 16);
+            if constexpr (whole < sizeof(T))
+                std::memcpy(to + whole, from + whole, sizeof(T) - whole);
+        } else {
+            new (slot) T(item);
         }
         ++_count;
         return slot;
@@ -99,8 +120,12 @@ public:
     }
 
 private:
-    T* _slot(size_t i) { return reinterpret_cast<T*>(_storage) + i; }
-    const T* _slot(size_t i) const { return reinterpret_cast<const T*>(_storage) + i; }
+    T* _slot(size_t i) {
+        return reinterpret_cast<T*>(_storage) + i;
+    }
+    const T* _slot(size_t i) const {
+        return reinterpret_cast<const T*>(_storage) + i;
+    }
     void _append_all(const FixedVector& other) {
         for (size_t i = 0; i < other._count; ++i) {
             new (_slot(i)) T(other[i]);
