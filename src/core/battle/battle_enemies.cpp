@@ -9,7 +9,12 @@
 #include <limits>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/battle/battle_simulation.hpp"
+#include "core/catalog/campaign_catalog.hpp"
 #include "core/catalog/combo_catalog.hpp"
 #include "core/catalog/enemy_roster.hpp"
 
@@ -95,6 +100,18 @@ void BattleSimulation::_record_chain_history(double time) {
     }
 }
 
+// Kinds that only walk in and strike, indexed by kind + 1; unknown kinds take
+// the general path.
+constexpr std::array<bool, BattleSimulation::ENEMY_COUNT + 2> PLAIN_WALKER = [] {
+    std::array<bool, BattleSimulation::ENEMY_COUNT + 2> t{};
+    for (int k = 0; k < BattleSimulation::ENEMY_COUNT; ++k) {
+        t[static_cast<size_t>(k) + 1] = k != R::TWIN_GUNNER && k != R::SNIPER && k != R::DASHER &&
+                                        k != R::SPRINTER && k != R::WEAVER;
+    }
+    for (int k : CampaignCatalog::BOSS_KINDS) t[static_cast<size_t>(k) + 1] = false;
+    return t;
+}();
+
 // Moves every enemy by the step's motion time and lets those in reach attack.
 // Visited from the last index down, so summons wait for the next step.
 void BattleSimulation::_move_enemies(double dt, double motion) {
@@ -115,13 +132,84 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
         // unit_or(to_x, to_y, {}) with the length already at hand.
         return Way{p, d, d > 0.0 && std::isfinite(d) ? Dir{to_x / d, to_y / d} : Dir{}};
     };
-    for (int i = 0; i < enemies.size(); ++i) {
-        ways[static_cast<size_t>(i)] = measure(enemies.enemy_positions[static_cast<size_t>(i)]);
+    int measured = 0;
+#if defined(__SSE2__)
+    // Two at a time: the same roots and divisions, each exactly rounded, so
+    // every way is bit for bit what measure() gives.
+    {
+        const __m128d cx = _mm_set1_pd(center.x);
+        const __m128d cy = _mm_set1_pd(center.y);
+        const __m128d zero = _mm_setzero_pd();
+        const __m128d inf = _mm_set1_pd(std::numeric_limits<double>::infinity());
+        for (; measured + 2 <= enemies.size(); measured += 2) {
+            const size_t k = static_cast<size_t>(measured);
+            const Vec2f p0 = enemies.enemy_positions[k];
+            const Vec2f p1 = enemies.enemy_positions[k + 1];
+            const __m128d tx = _mm_sub_pd(cx, _mm_set_pd(p1.x, p0.x));
+            const __m128d ty = _mm_sub_pd(cy, _mm_set_pd(p1.y, p0.y));
+            const __m128d d = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(tx, tx), _mm_mul_pd(ty, ty)));
+            const __m128d ok = _mm_and_pd(_mm_cmpgt_pd(d, zero), _mm_cmplt_pd(d, inf));
+            const __m128d ux = _mm_and_pd(_mm_div_pd(tx, d), ok);
+            const __m128d uy = _mm_and_pd(_mm_div_pd(ty, d), ok);
+            Way& w0 = ways[k];
+            Way& w1 = ways[k + 1];
+            w0.at = p0;
+            w1.at = p1;
+            _mm_storel_pd(&w0.distance, d);
+            _mm_storeh_pd(&w1.distance, d);
+            _mm_storel_pd(&w0.dir.x, ux);
+            _mm_storeh_pd(&w1.dir.x, ux);
+            _mm_storel_pd(&w0.dir.y, uy);
+            _mm_storeh_pd(&w1.dir.y, uy);
+        }
     }
+#endif
+    for (; measured < enemies.size(); ++measured) {
+        const size_t k = static_cast<size_t>(measured);
+        ways[k] = measure(enemies.enemy_positions[k]);
+    }
+    // The field slows whoever comes this near; -inf when it slows no one.
+    const double field_reach =
+        field >= 3 ? 72.0 + 6.0 * field : -std::numeric_limits<double>::infinity();
+    const double field_slow =
+        field == 3 ? 0.85 : std::max(0.6, 0.75 - 0.025 * std::max(0, field - 4));
     for (int i = enemies.size() - 1; i >= 0; --i) {
         if (i >= enemies.size()) continue;
         const size_t s = static_cast<size_t>(i);
         const EnemyKind kind = enemies.enemy_kinds[s];
+
+        // Most enemies only walk in and strike: no stun, no chain, no pattern
+        // of their kind. Their step is the general one below with every
+        // special case left out, its moves chosen rather than branched on.
+        if (PLAIN_WALKER[static_cast<size_t>(std::clamp(kind, -1, ENEMY_COUNT)) + 1] &&
+            !(enemies.enemy_stun[s] > 0.0f) && enemies.enemy_leader_ids[s] < 0) {
+            const Vec2f p = enemies.enemy_positions[s];
+            const Way way = std::bit_cast<uint64_t>(ways[s].at) == std::bit_cast<uint64_t>(p)
+                                ? ways[s]
+                                : measure(p);
+            const double d = way.distance;
+            const double stop = R::stop_distance(kind, enemies.enemy_radii[s]);
+            const double m = d <= field_reach ? field_slow : 1.0;
+            const double advance = std::min(enemies._enemy_speeds[s] * motion * m, d - stop);
+            const double x = p.x + way.dir.x * advance;
+            const double y = p.y + way.dir.y * advance;
+            constexpr double LIMIT = std::numeric_limits<float>::max();
+            const bool moves =
+                d > stop && advance > 0.0 && std::fabs(x) <= LIMIT && std::fabs(y) <= LIMIT;
+            const Vec2f q = moves ? Vec2f{static_cast<float>(x), static_cast<float>(y)} : p;
+            enemies.enemy_positions[s] = q;
+
+            float& cooldown = enemies._enemy_cooldowns[s];
+            cooldown = static_cast<float>(cooldown - dt);
+            if (cooldown > 0.0f) continue;
+            // One that stayed put is as far as it was measured.
+            if ((moves ? length(center.x - q.x, center.y - q.y) : d) > stop + 1.0) continue;
+            cooldown = static_cast<float>(R::info(kind).cooldown);
+            _hurt_core(i, R::info(kind).hit);
+            if (game_over) return;
+            continue;
+        }
+
         const bool boss = _is_boss(kind);
         float& phase = enemies.enemy_phase[s];
 
