@@ -14,6 +14,8 @@ void EnemyGrid::build(const EnemyTable& table, Rect2 area, Stamp stamp) {
     _origin = {std::isfinite(area.x) ? area.x : 0.0, std::isfinite(area.y) ? area.y : 0.0};
     _inverse_w = static_cast<double>(_columns) / w;
     _inverse_h = static_cast<double>(_rows) / h;
+    _last_column = static_cast<double>(_columns - 1);
+    _last_row = static_cast<double>(_rows - 1);
 
     const size_t cells = static_cast<size_t>(_columns * _rows);
     const int n = table.size();
@@ -36,9 +38,13 @@ void EnemyGrid::build(const EnemyTable& table, Rect2 area, Stamp stamp) {
     std::copy(_start.begin(), _start.begin() + static_cast<std::ptrdiff_t>(cells), next.begin());
     for (int i = 0; i < n; ++i) {
         const size_t k = static_cast<size_t>(i);
-        const size_t cell = cell_of[k];
+        const size_t slot = next[cell_of[k]]++;
         const Vec2f p = table.enemy_positions[k];
-        _items[next[cell]++] = {p.x, p.y, table.enemy_radii[k], table.enemy_ids[k], i};
+        _x[slot] = p.x;
+        _y[slot] = p.y;
+        _radius[slot] = table.enemy_radii[k];
+        _id[slot] = table.enemy_ids[k];
+        _index[slot] = i;
     }
 }
 

@@ -29,12 +29,13 @@ public:
         friend bool operator==(const Stamp&, const Stamp&) = default;
     };
 
-    // What a bucket holds of an enemy, copied out of the table so a search
-    // reads one place in memory.
+    // What a bucket holds of an enemy. The buckets' contents lie in parallel
+    // columns (below), so a search reads them side by side; the 32-bit
+    // columns of the table are widened once here, exactly.
     struct Entry {
-        float x = 0.0f;
-        float y = 0.0f;
-        float radius = 0.0f;
+        double x = 0.0;
+        double y = 0.0;
+        double radius = 0.0;
         int32_t id = 0;
         int32_t index = 0;  // in the table
     };
@@ -48,30 +49,49 @@ public:
     // Largest body radius in the table when it was built.
     double max_radius() const { return _max_radius; }
 
-    // Calls visit(entry) once for every enemy whose centre may lie in the box
-    // [x0, x1] x [y0, y1], in no particular order.
+    // Calls visit(begin, end) for runs of slots that together hold every
+    // enemy whose centre may lie in the box [x0, x1] x [y0, y1], each once, in
+    // no particular order. A slot's enemy is read with x(), y() and so on.
     template <class Visit>
-    void visit_box(double x0, double y0, double x1, double y1, Visit&& visit) const {
+    void visit_runs(double x0, double y0, double x1, double y1, Visit&& visit) const {
         const int c0 = _column(x0), c1 = _column(x1);
         const int r0 = _row(y0), r1 = _row(y1);
         // The buckets of one row lie side by side, so each row is one run.
         for (int r = r0; r <= r1; ++r) {
-            const int end = _start[static_cast<size_t>(r * _columns + c1 + 1)];
-            for (int k = _start[static_cast<size_t>(r * _columns + c0)]; k < end; ++k) {
-                visit(_items[static_cast<size_t>(k)]);
-            }
+            visit(int{_start[static_cast<size_t>(r * _columns + c0)]},
+                  int{_start[static_cast<size_t>(r * _columns + c1 + 1)]});
         }
     }
+    // Calls visit(entry) once for every enemy whose centre may lie in the box,
+    // in no particular order.
+    template <class Visit>
+    void visit_box(double x0, double y0, double x1, double y1, Visit&& visit) const {
+        visit_runs(x0, y0, x1, y1, [&](int begin, int end) {
+            for (int k = begin; k < end; ++k) visit(entry(k));
+        });
+    }
+
+    // The enemy in a slot. Each column has one slot of room past the last
+    // enemy, so a search may read a pair of slots from any slot it visits.
+    Entry entry(int slot) const {
+        const size_t k = static_cast<size_t>(slot);
+        return {_x[k], _y[k], _radius[k], _id[k], _index[k]};
+    }
+    const double* x() const { return _x.data(); }
+    const double* y() const { return _y.data(); }
+    const double* radius() const { return _radius.data(); }
+    const int32_t* id() const { return _id.data(); }
+    const int32_t* index() const { return _index.data(); }
 
 private:
-    static int _bucket(double v, double origin, double inverse, int count) {
+    static int _bucket(double v, double origin, double inverse, double last) {
         const double b = (v - origin) * inverse;
         // Below 0 and not a number go to the first bucket, past the last to
         // the last; truncation is the floor here.
-        return static_cast<int>(plane::clamp_between(b, 0.0, static_cast<double>(count - 1)));
+        return static_cast<int>(plane::clamp_between(b, 0.0, last));
     }
-    int _column(double x) const { return _bucket(x, _origin.x, _inverse_w, _columns); }
-    int _row(double y) const { return _bucket(y, _origin.y, _inverse_h, _rows); }
+    int _column(double x) const { return _bucket(x, _origin.x, _inverse_w, _last_column); }
+    int _row(double y) const { return _bucket(y, _origin.y, _inverse_h, _last_row); }
 
     Stamp _stamp;
     Vec2 _origin;
@@ -79,9 +99,16 @@ private:
     double _inverse_h = 1.0;
     int _columns = 1;
     int _rows = 1;
+    double _last_column = 0.0;  // _columns - 1
+    double _last_row = 0.0;
     double _max_radius = 0.0;
     std::array<uint16_t, MAX_SIDE * MAX_SIDE + 1> _start{};
-    std::array<Entry, EnemyTable::CAPACITY> _items{};
+    static constexpr size_t SLOTS = EnemyTable::CAPACITY + 1;
+    std::array<double, SLOTS> _x{};
+    std::array<double, SLOTS> _y{};
+    std::array<double, SLOTS> _radius{};
+    std::array<int32_t, SLOTS> _id{};
+    std::array<int32_t, SLOTS> _index{};
 };
 
 }  // namespace zivolo
