@@ -15,12 +15,16 @@ const std::string& empty_text() {
     static const std::string empty;
     return empty;
 }
+
+// 32 well-mixed bits of the key's hash, for a slot of the index.
+uint64_t slot_hash(const Key& key) {
+    return (static_cast<uint64_t>(key.hash()) * 0x9e3779b97f4a7c15ull) >> 32;
+}
 }  // namespace
 
 // --- Key ---------------------------------------------------------------------
 
-const std::string& Key::as_text() const {
-    if (const auto* s = std::get_if<std::string>(&_v)) return *s;
+const std::string& Key::_empty_text() {
     return empty_text();
 }
 
@@ -36,15 +40,13 @@ Dict::Dict(std::initializer_list<DictEntry> entries) {
     for (const auto& e : entries) set(e.key, e.value);
 }
 
-Dict::Dict(const Dict& other) : _entries(other._entries) {
-    if (other._index) _rebuild_index();
-}
+// The index names entries by place, so a copy takes it as it is.
+Dict::Dict(const Dict& other) : _entries(other._entries), _index(other._index) {}
 
 Dict& Dict::operator=(const Dict& other) {
     if (this == &other) return *this;
     _entries = other._entries;
-    _index.reset();
-    if (other._index) _rebuild_index();
+    _index = other._index;
     return *this;
 }
 
@@ -58,9 +60,19 @@ size_t Dict::size() const {
 }
 
 long Dict::_index_of(const Key& key) const {
-    if (_index) {
-        auto it = _index->find(key);
-        return it == _index->end() ? -1 : static_cast<long>(it->second);
+    if (!_index.empty()) {
+        // Linear probing from the key's hash; an equal key filed earlier sits
+        // earlier on the way, so the first match is the first entry.
+        const uint64_t h = slot_hash(key);
+        const size_t mask = _index.size() - 1;
+        for (size_t at = static_cast<size_t>(h) & mask;; at = (at + 1) & mask) {
+            const uint64_t slot = _index[at];
+            const uint32_t place = static_cast<uint32_t>(slot);
+            if (place == 0) return -1;
+            if ((slot >> 32) == h && _entries[place - 1].key == key) {
+                return static_cast<long>(place - 1);
+            }
+        }
     }
     for (size_t i = 0; i < _entries.size(); ++i) {
         if (_entries[i].key == key) return static_cast<long>(i);
@@ -91,33 +103,21 @@ Value& Dict::set(const Key& key, Value value) {
         return slot;
     }
     _entries.push_back(DictEntry{key, std::move(value)});
-    if (_index) {
-        _index->emplace(key, _entries.size() - 1);
-    } else if (_entries.size() > INDEX_THRESHOLD) {
-        _rebuild_index();
-    }
+    _index_entry(_entries.size() - 1);
     return _entries.back().value;
 }
 
 Value& Dict::append_distinct(Key key, Value value) {
     // Built in place: no whole entry is made aside and moved.
     _entries.emplace_back(std::move(key), std::move(value));
-    if (_index) {
-        _index->emplace(_entries.back().key, _entries.size() - 1);
-    } else if (_entries.size() > INDEX_THRESHOLD) {
-        _rebuild_index();
-    }
+    _index_entry(_entries.size() - 1);
     return _entries.back().value;
 }
 
 Value* Dict::insert_new(Key key) {
     if (_index_of(key) >= 0) return nullptr;
     _entries.push_back(DictEntry{std::move(key), Value()});
-    if (_index) {
-        _index->emplace(_entries.back().key, _entries.size() - 1);
-    } else if (_entries.size() > INDEX_THRESHOLD) {
-        _rebuild_index();
-    }
+    _index_entry(_entries.size() - 1);
     return &_entries.back().value;
 }
 
@@ -125,11 +125,11 @@ bool Dict::erase(const Key& key) {
     long i = _index_of(key);
     if (i < 0) return false;
     _entries.erase(_entries.begin() + i);
-    if (_index) {
+    if (!_index.empty()) {
         if (_entries.size() > INDEX_THRESHOLD) {
             _rebuild_index();
         } else {
-            _index.reset();
+            _index.clear();
         }
     }
     return true;
@@ -137,7 +137,7 @@ bool Dict::erase(const Key& key) {
 
 void Dict::clear() {
     _entries.clear();
-    _index.reset();
+    _index.clear();
 }
 
 const DictEntry& Dict::at(size_t index) const {
@@ -164,9 +164,35 @@ void Dict::reserve(size_t n) {
 }
 
 void Dict::_rebuild_index() {
-    _index = std::make_unique<std::unordered_map<Key, size_t, KeyHash>>();
-    _index->reserve(_entries.size() * 2);
-    for (size_t i = 0; i < _entries.size(); ++i) _index->emplace(_entries[i].key, i);
+    size_t size = 64;
+    while (size < _entries.size() * 2) size *= 2;
+    _index.assign(size, 0);
+    for (size_t i = 0; i < _entries.size(); ++i) {
+        _index_put(slot_hash(_entries[i].key) << 32 | (i + 1));
+    }
+}
+
+void Dict::_index_entry(size_t i) {
+    if (_index.empty()) {
+        if (_entries.size() > INDEX_THRESHOLD) _rebuild_index();
+        return;
+    }
+    if ((i + 1) * 2 > _index.size()) {
+        // Half full: twice the room, every slot filed again by its kept hash.
+        std::vector<uint64_t> old(_index.size() * 2, 0);
+        old.swap(_index);
+        for (uint64_t slot : old) {
+            if (static_cast<uint32_t>(slot) != 0) _index_put(slot);
+        }
+    }
+    _index_put(slot_hash(_entries[i].key) << 32 | (i + 1));
+}
+
+void Dict::_index_put(uint64_t slot) {
+    const size_t mask = _index.size() - 1;
+    size_t at = static_cast<size_t>(slot >> 32) & mask;
+    while (_index[at] != 0) at = (at + 1) & mask;
+    _index[at] = slot;
 }
 
 bool operator==(const Dict& a, const Dict& b) {

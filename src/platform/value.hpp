@@ -61,12 +61,16 @@ public:
     // The integer of an integer key, 0 for a text key.
     int64_t as_int() const { return is_int() ? std::get<int64_t>(_v) : 0; }
     // The text of a text key, "" for an integer key.
-    const std::string& as_text() const;
+    const std::string& as_text() const {
+        if (const auto* s = std::get_if<std::string>(&_v)) return *s;
+        return _empty_text();
+    }
 
     friend bool operator==(const Key&, const Key&) = default;
     size_t hash() const;
 
 private:
+    static const std::string& _empty_text();
     std::variant<int64_t, std::string> _v;
 };
 
@@ -130,10 +134,17 @@ public:
 
 private:
     void _rebuild_index();
+    // Files entry i in the index, growing it when it is half full.
+    void _index_entry(size_t i);
+    void _index_put(uint64_t slot);
     long _index_of(const Key& key) const;
 
     std::vector<DictEntry> _entries;
-    std::unique_ptr<std::unordered_map<Key, size_t, KeyHash>> _index;
+    // Above a few dozen keys, an open-addressed table beside the entries:
+    // each slot the key's hash in its high half and the entry's place + 1 in
+    // its low half (0 is free), the table's size a power of two. One block,
+    // copied as it is with the record; empty while the record is small.
+    std::vector<uint64_t> _index;
 };
 
 class Value {

@@ -96,3 +96,31 @@ TEST(Dict, LargeRecordsFindKeysAfterCopyAndErase) {
     moved.set(Key(int64_t{3}), 3);
     EXPECT_EQ(moved.at(10).key, Key(int64_t{3}));
 }
+
+TEST(Dict, ARecordThatKeepsGrowingFindsEveryKeyByEachWayOfAdding) {
+    Dict d;
+    for (int i = 0; i < 700; ++i) {
+        const Key text(std::to_string(i));
+        if (i % 3 == 0) {
+            d.set(text, i);
+        } else if (i % 3 == 1) {
+            d.append_distinct(text, i);
+        } else {
+            *d.insert_new(text) = Value(i);
+        }
+        d.set(Key(int64_t{i}), -i);
+        EXPECT_EQ(d.insert_new(text), nullptr) << i;
+    }
+    ASSERT_EQ(d.size(), 1400u);
+    const Dict copy = d;
+    for (int i = 0; i < 700; ++i) {
+        EXPECT_EQ(copy.get(Key(std::to_string(i))).as_int(-1), i);
+        EXPECT_EQ(copy.get(Key(int64_t{i})).as_int(1), -i);
+        EXPECT_EQ(copy.at(static_cast<size_t>(2 * i)).key, Key(std::to_string(i)));
+    }
+    EXPECT_FALSE(copy.contains(Key("700")));
+    EXPECT_FALSE(copy.contains(Key(int64_t{-1})));
+    EXPECT_TRUE(d.erase(Key("0")));
+    EXPECT_EQ(d.get(Key("699")).as_int(), 699);
+    EXPECT_EQ(d.at(0).key, Key(int64_t{0}));
+}
