@@ -116,6 +116,11 @@ public:
     // Appends an entry without looking for its key, for a record written from
     // a fixed list of distinct keys: the key must not be there already.
     Value& append_distinct(Key key, Value value);
+    // The same with a text key and the value built straight in the entry, so
+    // neither is made aside and moved in (a record of a few hundred such
+    // entries is written on every save and probe).
+    template <class V>
+    Value& append_distinct(std::string_view key, V&& value);
     // Removes a key; false when it was absent.
     bool erase(const Key& key);
     void clear();
@@ -239,6 +244,13 @@ struct DictEntry {
     Value value;
     friend bool operator==(const DictEntry&, const DictEntry&) = default;
 };
+
+template <class V>
+Value& Dict::append_distinct(std::string_view key, V&& value) {
+    _entries.emplace_back(key, std::forward<V>(value));
+    _index_entry(_entries.size() - 1);
+    return _entries.back().value;
+}
 
 // Approximate equality for restore, migration and validation: a and b agree
 // when |a - b| is below the larger of 1e-5 and 1e-5 * |a|.
