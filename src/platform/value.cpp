@@ -24,13 +24,9 @@ uint64_t slot_hash(const Key& key) {
 
 // --- Key ---------------------------------------------------------------------
 
-const std::string& Key::_empty_text() {
-    return empty_text();
-}
-
 size_t Key::hash() const {
-    if (is_int()) return std::hash<int64_t>()(std::get<int64_t>(_v)) * 31u + 7u;
-    return std::hash<std::string>()(std::get<std::string>(_v));
+    if (is_int()) return std::hash<int64_t>()(as_int()) * 31u + 7u;
+    return std::hash<std::string_view>()(as_text());
 }
 
 // --- Dict --------------------------------------------------------------------

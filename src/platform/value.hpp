@@ -10,8 +10,10 @@
 // closes the gap. Keys are texts or 64-bit integers, and the two never match
 // each other (the integer 1 is not the text "1").
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -47,32 +49,133 @@ struct Rect2 {
 };
 
 // A key of a keyed record: a text or a 64-bit integer.
+//
+// Texts of up to 24 bytes, which is every key the game writes, are held in
+// the key itself and copied in whole words: a battle's record has thousands
+// of keys, and building, moving and comparing them this way makes no calls.
 class Key {
 public:
-    Key() : _v(std::string()) {}
-    Key(std::string text) : _v(std::move(text)) {}
-    Key(std::string_view text) : _v(std::string(text)) {}
-    Key(const char* text) : _v(std::string(text)) {}
-    Key(int64_t number) : _v(number) {}
-    Key(int number) : _v(int64_t{number}) {}
+    Key() = default;
+    Key(std::string text) : Key(std::string_view(text)) {}
+    Key(std::string_view text) { _set_text(text); }
+    Key(const char* text) : Key(std::string_view(text)) {}
+    Key(int64_t number) : _kind(Kind::number) { std::memcpy(_room, &number, sizeof number); }
+    Key(int number) : Key(int64_t{number}) {}
+    Key(const Key& other) { _copy(other); }
+    Key(Key&& other) noexcept { _take(other); }
+    Key& operator=(const Key& other) {
+        if (this != &other) {
+            _release();
+            _copy(other);
+        }
+        return *this;
+    }
+    Key& operator=(Key&& other) noexcept {
+        if (this != &other) {
+            _release();
+            _take(other);
+        }
+        return *this;
+    }
+    ~Key() { _release(); }
 
-    bool is_int() const { return std::holds_alternative<int64_t>(_v); }
-    bool is_text() const { return std::holds_alternative<std::string>(_v); }
+    bool is_int() const { return _kind == Kind::number; }
+    bool is_text() const { return _kind != Kind::number; }
     // The integer of an integer key, 0 for a text key.
-    int64_t as_int() const { return is_int() ? std::get<int64_t>(_v) : 0; }
+    int64_t as_int() const {
+        int64_t n = 0;
+        if (is_int()) std::memcpy(&n, _room, sizeof n);
+        return n;
+    }
     // The text of a text key, "" for an integer key.
-    const std::string& as_text() const {
-        if (const auto* s = std::get_if<std::string>(&_v)) return *s;
-        return _empty_text();
+    std::string_view as_text() const {
+        if (_kind == Kind::short_text) return std::string_view(_room, _size);
+        if (_kind == Kind::long_text) return std::string_view(_heap(), _size);
+        return std::string_view();
     }
 
-    friend bool operator==(const Key&, const Key&) = default;
+    friend bool operator==(const Key& a, const Key& b) {
+        if (a._kind != b._kind || a._size != b._size) return false;
+        if (a._kind == Kind::long_text) return a.as_text() == b.as_text();
+        // A number, or a short text whose unused room is zero: whole words.
+        return a._word(0) == b._word(0) && a._word(1) == b._word(1) && a._word(2) == b._word(2);
+    }
     size_t hash() const;
 
 private:
-    static const std::string& _empty_text();
-    std::variant<int64_t, std::string> _v;
+    static constexpr size_t ROOM = 24;
+    enum class Kind : uint8_t { short_text, long_text, number };
+
+    uint64_t _word(size_t i) const {
+        uint64_t w;
+        std::memcpy(&w, _room + 8 * i, 8);
+        return w;
+    }
+    char* _heap() const {
+        char* p;
+        std::memcpy(&p, _room, sizeof p);
+        return p;
+    }
+    void _set_text(std::string_view text);
+    void _copy(const Key& other) {
+        _kind = other._kind;
+        _size = other._size;
+        if (_kind == Kind::long_text) {
+            char* p = new char[_size];
+            std::memcpy(p, other._heap(), _size);
+            std::memcpy(_room, &p, sizeof p);
+        } else {
+            std::memcpy(_room, other._room, ROOM);
+        }
+    }
+    void _take(Key& other) {
+        _kind = other._kind;
+        _size = other._size;
+        std::memcpy(_room, other._room, ROOM);
+        other._kind = Kind::short_text;
+        other._size = 0;
+        std::memset(other._room, 0, ROOM);
+    }
+    void _release() {
+        if (_kind == Kind::long_text) delete[] _heap();
+    }
+
+    // A short text's bytes, zero past its end; or a long text's block; or the
+    // number.
+    alignas(8) char _room[ROOM] = {};
+    uint32_t _size = 0;
+    Kind _kind = Kind::short_text;
 };
+
+inline void Key::_set_text(std::string_view text) {
+    const size_t n = text.size();
+    const char* from = text.data();
+    _size = static_cast<uint32_t>(n);
+    if (n > ROOM) {
+        _kind = Kind::long_text;
+        char* p = new char[n];
+        std::memcpy(p, from, n);
+        std::memcpy(_room, &p, sizeof p);
+        return;
+    }
+    // Overlapping fixed-size copies of the text's own bytes, never past them.
+    _kind = Kind::short_text;
+    char* to = _room;
+    if (n >= 16) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
 
 struct KeyHash {
     size_t operator()(const Key& k) const { return k.hash(); }

@@ -45,7 +45,7 @@ bool valid_text(const uint8_t* s, size_t n) {
     return high < 0x80 || TextUtil::is_valid_utf8(std::span<const uint8_t>(s, n));
 }
 
-bool valid_text(const std::string& s) {
+bool valid_text(std::string_view s) {
     return valid_text(reinterpret_cast<const uint8_t*>(s.data()), s.size());
 }
 
@@ -144,7 +144,7 @@ struct Writer {
         std::memcpy(p, data, n);
         p += n;
     }
-    void text(const std::string& s) {
+    void text(std::string_view s) {
         u32(s.size());
         raw(s.data(), s.size());
     }

@@ -124,3 +124,34 @@ TEST(Dict, ARecordThatKeepsGrowingFindsEveryKeyByEachWayOfAdding) {
     EXPECT_EQ(d.get(Key("699")).as_int(), 699);
     EXPECT_EQ(d.at(0).key, Key(int64_t{0}));
 }
+
+TEST(Key, TextsOfEveryLengthCopyMoveAndCompareByTheirBytes) {
+    for (size_t n : {0u, 1u, 2u, 3u, 4u, 7u, 8u, 9u, 15u, 16u, 17u, 23u, 24u, 25u, 40u}) {
+        std::string text;
+        for (size_t i = 0; i < n; ++i) text.push_back(static_cast<char>('a' + i % 26));
+        const Key key(text);
+        EXPECT_TRUE(key.is_text());
+        EXPECT_EQ(key.as_text(), text) << n;
+        EXPECT_EQ(Key(std::string_view(text)), key) << n;
+        EXPECT_EQ(Key(text.c_str()).hash(), key.hash()) << n;
+        if (n > 0) {
+            std::string other = text;
+            other.back() = '#';
+            EXPECT_NE(Key(other), key) << n;
+            EXPECT_NE(Key(text.substr(0, n - 1)), key) << n;
+        }
+        Key copy = key;
+        Key moved = std::move(copy);
+        EXPECT_EQ(moved, key) << n;
+        EXPECT_EQ(copy.as_text(), "") << "a moved-from key is an empty text";
+        copy = moved;
+        moved = Key(int64_t{7});
+        EXPECT_EQ(copy.as_text(), text) << n;
+        EXPECT_EQ(moved.as_int(), 7);
+        EXPECT_NE(moved, key);
+    }
+    EXPECT_NE(Key(int64_t{0}), Key(""));
+    EXPECT_EQ(Key().as_text(), "");
+    EXPECT_EQ(Key("x").as_int(), 0);
+    EXPECT_EQ(Key(int64_t{-3}).as_text(), "");
+}

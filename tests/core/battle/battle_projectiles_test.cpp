@@ -148,7 +148,7 @@ TEST(ProjectileLaunch, CarriesTheCallersExtraKeysBeforeItsId) {
     ASSERT_EQ(events.size(), 1u);
     const Dict d = events[0].to_dict();
     std::vector<std::string> keys;
-    for (const DictEntry& entry : d) keys.push_back(entry.key.as_text());
+    for (const DictEntry& entry : d) keys.emplace_back(entry.key.as_text());
     const std::vector<std::string> expected = {
         "type",  "from",   "to",         "module",         "color",
         "value", "manual", "projectile", "scheduled_time", "projectile_id"};

@@ -21,7 +21,7 @@ namespace {
 
 std::vector<std::string> keys_of(const Dict& d) {
     std::vector<std::string> out;
-    for (const DictEntry& e : d) out.push_back(e.key.as_text());
+    for (const DictEntry& e : d) out.emplace_back(e.key.as_text());
     return out;
 }
 

@@ -393,7 +393,7 @@ TEST(ProgressionSave, SnapshotRestoresTheWholeProfile) {
     const Dict s = played.snapshot();
 
     std::vector<std::string> keys;
-    for (const DictEntry& e : s) keys.push_back(e.key.as_text());
+    for (const DictEntry& e : s) keys.emplace_back(e.key.as_text());
     const std::vector<std::string> expected_keys = {
         "version",
         "currency",
