@@ -6,10 +6,6 @@
 namespace zivolo {
 
 namespace {
-// Above this many keys a record keeps a hash index beside its entries. Item
-// records (a projectile has 22 keys) stay below it: for them a scan is faster
-// than building the index, which costs an allocation per key.
-constexpr size_t INDEX_THRESHOLD = 32;
 
 const std::string& empty_text() {
     static const std::string empty;
@@ -168,9 +164,9 @@ void Dict::_rebuild_index() {
     }
 }
 
-void Dict::_index_entry(size_t i) {
+void Dict::_index_more(size_t i) {
     if (_index.empty()) {
-        if (_entries.size() > INDEX_THRESHOLD) _rebuild_index();
+        _rebuild_index();
         return;
     }
     if ((i + 1) * 2 > _index.size()) {

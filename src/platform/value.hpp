@@ -101,6 +101,14 @@ public:
         return a._word(0) == b._word(0) && a._word(1) == b._word(1) && a._word(2) == b._word(2);
     }
     size_t hash() const;
+    // Whether this is the text key text, without building a key of it.
+    bool is_text(std::string_view text) const {
+        if (_kind == Kind::long_text) return as_text() == text;
+        if (_kind != Kind::short_text || _size != text.size()) return false;
+        Key k;
+        k._fill_short(text);
+        return _word(0) == k._word(0) && _word(1) == k._word(1) && _word(2) == k._word(2);
+    }
 
 private:
     static constexpr size_t ROOM = 24;
@@ -117,6 +125,8 @@ private:
         return p;
     }
     void _set_text(std::string_view text);
+    // Writes a text of at most ROOM bytes into the zeroed room.
+    void _fill_short(std::string_view text);
     void _copy(const Key& other) {
         _kind = other._kind;
         _size = other._size;
@@ -158,8 +168,14 @@ inline void Key::_set_text(std::string_view text) {
         std::memcpy(_room, &p, sizeof p);
         return;
     }
-    // Overlapping fixed-size copies of the text's own bytes, never past them.
     _kind = Kind::short_text;
+    _fill_short(text);
+}
+
+inline void Key::_fill_short(std::string_view text) {
+    // Overlapping fixed-size copies of the text's own bytes, never past them.
+    const size_t n = text.size();
+    const char* from = text.data();
     char* to = _room;
     if (n >= 16) {
         std::memcpy(to, from, 16);
@@ -242,8 +258,16 @@ public:
 
 private:
     void _rebuild_index();
+    // Above this many keys a record keeps an index beside its entries. Item
+    // records (a projectile has 22 keys) stay below it: for them a scan is
+    // faster than building the index.
+    static constexpr size_t INDEX_THRESHOLD = 32;
     // Files entry i in the index, growing it when it is half full.
-    void _index_entry(size_t i);
+    void _index_entry(size_t i) {
+        if (_index.empty() && _entries.size() <= INDEX_THRESHOLD) return;
+        _index_more(i);
+    }
+    void _index_more(size_t i);
     void _index_put(uint64_t slot);
     long _index_of(const Key& key) const;
 

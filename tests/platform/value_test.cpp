@@ -134,10 +134,13 @@ TEST(Key, TextsOfEveryLengthCopyMoveAndCompareByTheirBytes) {
         EXPECT_EQ(key.as_text(), text) << n;
         EXPECT_EQ(Key(std::string_view(text)), key) << n;
         EXPECT_EQ(Key(text.c_str()).hash(), key.hash()) << n;
+        EXPECT_TRUE(key.is_text(text)) << n;
+        EXPECT_FALSE(key.is_text(text + "!")) << n;
         if (n > 0) {
             std::string other = text;
             other.back() = '#';
             EXPECT_NE(Key(other), key) << n;
+            EXPECT_FALSE(key.is_text(other)) << n;
             EXPECT_NE(Key(text.substr(0, n - 1)), key) << n;
         }
         Key copy = key;
@@ -151,6 +154,7 @@ TEST(Key, TextsOfEveryLengthCopyMoveAndCompareByTheirBytes) {
         EXPECT_NE(moved, key);
     }
     EXPECT_NE(Key(int64_t{0}), Key(""));
+    EXPECT_FALSE(Key(int64_t{0}).is_text(""));
     EXPECT_EQ(Key().as_text(), "");
     EXPECT_EQ(Key("x").as_int(), 0);
     EXPECT_EQ(Key(int64_t{-3}).as_text(), "");

@@ -37,35 +37,48 @@ const std::array<std::string_view, BattleEvent::KEY_COUNT> BattleEvent::KEY_NAME
 
 namespace {
 
-// Names to their place in a table, by a binary search over the names sorted by
-// a packed form: every key and type of every event of a restored queue is
-// looked up here. Up to 16 bytes, the length with the first and the last
-// eight bytes is the name itself, so no bytes are compared one by one.
+// Names to their place in a table, by a hash of a packed form: every key and
+// type of every event of a restored queue is looked up here. Up to 16 bytes,
+// the length with the first and the last eight bytes is the name itself, so
+// no bytes are compared one by one.
 template <size_t N>
 class NameIndex {
 public:
     explicit NameIndex(const std::array<std::string_view, N>& names) {
-        for (size_t i = 0; i < N; ++i) _sorted[i] = {pack(names[i]), names[i], static_cast<int>(i)};
-        std::sort(_sorted.begin(), _sorted.end(),
-                  [](const Named& a, const Named& b) { return a.packed < b.packed; });
+        _slots.fill(-1);
+        for (size_t i = 0; i < N; ++i) {
+            _packed[i] = pack(names[i]);
+            _names[i] = names[i];
+            size_t at = slot_of(_packed[i]);
+            while (_slots[at] >= 0) at = (at + 1) % SLOTS;
+            _slots[at] = static_cast<int>(i);
+        }
     }
     // The place of the name, -1 when it is not in the table.
     int find(std::string_view text) const {
         const Packed p = pack(text);
-        const auto it =
-            std::lower_bound(_sorted.begin(), _sorted.end(), p,
-                             [](const Named& a, const Packed& b) { return a.packed < b; });
-        if (it == _sorted.end() || !(it->packed == p)) return -1;
-        return text.size() <= 16 || it->name == text ? it->index : -1;
+        for (size_t at = slot_of(p);; at = (at + 1) % SLOTS) {
+            const int i = _slots[at];
+            if (i < 0) return -1;
+            if (_packed[static_cast<size_t>(i)] == p) {
+                return text.size() <= 16 || _names[static_cast<size_t>(i)] == text ? i : -1;
+            }
+        }
     }
 
 private:
+    static constexpr size_t SLOTS = 4 * N;  // at most a quarter full
     struct Packed {
         size_t size = 0;
         uint64_t head = 0;
         uint64_t tail = 0;
-        friend auto operator<=>(const Packed&, const Packed&) = default;
+        friend bool operator==(const Packed&, const Packed&) = default;
     };
+    static size_t slot_of(const Packed& p) {
+        const uint64_t h = (p.head * 0x9e3779b97f4a7c15ull) ^ (p.tail * 0xc2b2ae3d27d4eb4full) ^
+                           (p.size * 0x165667b19e3779f9ull);
+        return static_cast<size_t>((h >> 32) % SLOTS);
+    }
     // Whole-word loads, overlapping for names shorter than 16 bytes.
     static Packed pack(std::string_view t) {
         Packed p;
@@ -86,12 +99,9 @@ private:
         }
         return p;
     }
-    struct Named {
-        Packed packed;
-        std::string_view name;
-        int index = -1;
-    };
-    std::array<Named, N> _sorted{};
+    std::array<Packed, N> _packed{};
+    std::array<std::string_view, N> _names{};
+    std::array<int, SLOTS> _slots{};
 };
 
 using event_fields::bool_field;

@@ -13,39 +13,9 @@ const Int32Array NO_INTS;
 const Float32Array NO_FLOATS;
 const Vec2Array NO_POINTS;
 
-uint64_t load8(const char* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-uint32_t load4(const char* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-// a == b, for the short keys of a record in a few whole-word comparisons
-// rather than a call per comparison.
-bool same_text(std::string_view a, std::string_view b) {
-    const size_t n = a.size();
-    if (n != b.size()) return false;
-    const char* x = a.data();
-    const char* y = b.data();
-    if (n >= 8 && n <= 16) return load8(x) == load8(y) && load8(x + n - 8) == load8(y + n - 8);
-    if (n >= 4 && n < 8) return load4(x) == load4(y) && load4(x + n - 4) == load4(y + n - 4);
-    return a == b;
-}
 }  // namespace
 
-const Value* RecordReader::find(std::string_view key) {
-    if (_next < _size) {
-        const DictEntry& e = _entries[_next];
-        if (e.key.is_text() && same_text(e.key.as_text(), key)) {
-            ++_next;
-            return &e.value;
-        }
-    }
-    // Out of order: the record's own look-up, then on from there.
+const Value* RecordReader::_find_elsewhere(std::string_view key) {
     const Value* v = _record.find(Key(key));
     if (v != nullptr) {
         for (size_t i = 0; i < _size; ++i) {

@@ -38,9 +38,14 @@ public:
     bool flag_or(std::string_view key, bool fallback);
 
     // The value under key, null when absent; a failure of nothing.
-    const Value* find(std::string_view key);
+    const Value* find(std::string_view key) {
+        if (_next < _size && _entries[_next].key.is_text(key)) return &_entries[_next++].value;
+        return _find_elsewhere(key);
+    }
 
 private:
+    // Out of order: the record's own look-up, then on from there.
+    const Value* _find_elsewhere(std::string_view key);
     const Value* _find(std::string_view key, Value::Type type);
     // v when it has the type, else null and a failure.
     const Value* _typed(const Value* v, Value::Type type);

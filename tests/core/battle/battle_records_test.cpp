@@ -53,6 +53,23 @@ TEST(BattleEventRecord, TheThirtyEightTypesHaveDistinctNames) {
     EXPECT_FALSE(BattleEvent::parse_type("victory").has_value());
 }
 
+TEST(BattleEventRecord, NamesReadBackAsTheirTypeOrKeyAndNearMissesAsNothing) {
+    for (int i = 0; i < BattleEvent::KEY_COUNT; ++i) {
+        const auto key = static_cast<EventKey>(i);
+        const std::string name(BattleEvent::key_name(key));
+        EXPECT_EQ(BattleEvent::parse_key(name), key) << name;
+        EXPECT_FALSE(BattleEvent::parse_key(name + "s").has_value()) << name;
+        EXPECT_FALSE(BattleEvent::parse_key(name.substr(1)).has_value()) << name;
+    }
+    for (int i = 0; i < BattleEvent::TYPE_COUNT; ++i) {
+        const std::string name(BattleEvent::type_name_of(static_cast<BattleEventType>(i)));
+        EXPECT_FALSE(BattleEvent::parse_type(name + name).has_value()) << name;
+        EXPECT_FALSE(BattleEvent::parse_type(name.substr(0, name.size() - 1)).has_value()) << name;
+    }
+    EXPECT_FALSE(BattleEvent::parse_key("").has_value());
+    EXPECT_FALSE(BattleEvent::parse_type("").has_value());
+}
+
 TEST(BattleEventRecord, WritesBaseKeysThenExtrasInOrderAndReadsThemBack) {
     const BattleEvent e = pulse_release();
     const Dict d = e.to_dict();
