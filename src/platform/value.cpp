@@ -21,8 +21,11 @@ uint64_t slot_hash(const Key& key) {
 // --- Key ---------------------------------------------------------------------
 
 size_t Key::hash() const {
-    if (is_int()) return std::hash<int64_t>()(as_int()) * 31u + 7u;
-    return std::hash<std::string_view>()(as_text());
+    if (_kind == Kind::long_text) return std::hash<std::string_view>()(as_text());
+    // A short text or a number: its words and its kind, mixed.
+    uint64_t h = static_cast<uint64_t>(_size) << 8 | static_cast<uint64_t>(_kind);
+    for (size_t i = 0; i < 3; ++i) h = (h ^ _word(i)) * 0x9e3779b97f4a7c15ull;
+    return static_cast<size_t>(h ^ (h >> 29));
 }
 
 // --- Dict --------------------------------------------------------------------

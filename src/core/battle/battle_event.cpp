@@ -1,6 +1,7 @@
 #include "core/battle/battle_event.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <compare>
 #include <cstdint>
@@ -50,14 +51,14 @@ public:
             _packed[i] = pack(names[i]);
             _names[i] = names[i];
             size_t at = slot_of(_packed[i]);
-            while (_slots[at] >= 0) at = (at + 1) % SLOTS;
+            while (_slots[at] >= 0) at = (at + 1) & (SLOTS - 1);
             _slots[at] = static_cast<int>(i);
         }
     }
     // The place of the name, -1 when it is not in the table.
     int find(std::string_view text) const {
         const Packed p = pack(text);
-        for (size_t at = slot_of(p);; at = (at + 1) % SLOTS) {
+        for (size_t at = slot_of(p);; at = (at + 1) & (SLOTS - 1)) {
             const int i = _slots[at];
             if (i < 0) return -1;
             if (_packed[static_cast<size_t>(i)] == p) {
@@ -67,7 +68,7 @@ public:
     }
 
 private:
-    static constexpr size_t SLOTS = 4 * N;  // at most a quarter full
+    static constexpr size_t SLOTS = std::bit_ceil(4 * N);  // at most a quarter full
     struct Packed {
         size_t size = 0;
         uint64_t head = 0;
@@ -77,7 +78,7 @@ private:
     static size_t slot_of(const Packed& p) {
         const uint64_t h = (p.head * 0x9e3779b97f4a7c15ull) ^ (p.tail * 0xc2b2ae3d27d4eb4full) ^
                            (p.size * 0x165667b19e3779f9ull);
-        return static_cast<size_t>((h >> 32) % SLOTS);
+        return static_cast<size_t>(h >> 32) & (SLOTS - 1);
     }
     // Whole-word loads, overlapping for names shorter than 16 bytes.
     static Packed pack(std::string_view t) {

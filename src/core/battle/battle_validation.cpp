@@ -73,8 +73,16 @@ bool finite_values(const Dict& item) {
 }
 
 bool has(const Dict& d, std::string_view key, Value::Type type) {
-    const Value* v = d.find(Key(key));
-    return v != nullptr && v->is(type);
+    if (d.size() > 32) {
+        const Value* v = d.find(Key(key));
+        return v != nullptr && v->is(type);
+    }
+    // An item record: a scan.
+    const Key k(key);
+    for (const DictEntry& e : d) {
+        if (e.key == k) return e.value.is(type);
+    }
+    return false;
 }
 
 // The value under key when it has the type, else null; read in the order the
@@ -552,11 +560,23 @@ bool BattleSimulation::_valid_chains(const Dict& data) {
     const Dict& history = s.dict("_chain_history");
     const size_t n = ids.size();
 
-    std::unordered_map<int32_t, size_t> index_of;
-    index_of.reserve(n * 2);
+    // Each id with its place, sorted by id: one block rather than a node per
+    // enemy. Ids below 1 and repeated ids are refused.
+    std::vector<std::pair<int32_t, size_t>> by_id(n);
     for (size_t i = 0; i < n; ++i) {
-        if (ids[i] < 1 || !index_of.emplace(ids[i], i).second) return false;
+        if (ids[i] < 1) return false;
+        by_id[i] = {ids[i], i};
     }
+    std::sort(by_id.begin(), by_id.end());
+    for (size_t i = 1; i < n; ++i) {
+        if (by_id[i].first == by_id[i - 1].first) return false;
+    }
+    // The place of an id in the table, or -1.
+    const auto index_of = [&by_id](int32_t id) -> long {
+        const auto it =
+            std::lower_bound(by_id.begin(), by_id.end(), std::pair<int32_t, size_t>{id, 0});
+        return it != by_id.end() && it->first == id ? static_cast<long>(it->second) : -1;
+    };
 
     // Per live group: members by place (at most four) and the count.
     struct Group {
@@ -586,9 +606,9 @@ bool BattleSimulation::_valid_chains(const Dict& data) {
             if (places[i] != 0) return false;
             continue;
         }
-        const auto found = index_of.find(l);
-        if (found == index_of.end()) return false;
-        const size_t j = found->second;
+        const long found = index_of(l);
+        if (found < 0) return false;
+        const size_t j = static_cast<size_t>(found);
         if (groups[j] != groups[i] || places[j] != places[i] - 1) return false;
     }
 
@@ -613,7 +633,7 @@ bool BattleSimulation::_valid_chains(const Dict& data) {
 
     for (const DictEntry& e : history) {
         if (!e.key.is_int() || !in_range(e.key.as_int(), 1, MAX_ID) ||
-            index_of.count(static_cast<int32_t>(e.key.as_int())) == 0) {
+            index_of(static_cast<int32_t>(e.key.as_int())) < 0) {
             return false;
         }
         const Dict* h = e.value.dict();
@@ -652,10 +672,10 @@ bool BattleSimulation::_valid_chains(const Dict& data) {
         const auto found = live.find(
             static_cast<int32_t>(std::clamp<int64_t>(e.key.as_int(), INT32_MIN, INT32_MAX)));
         if (found == live.end() || !in_range(e.key.as_int(), 1, MAX_ID)) return false;
-        const auto member = index_of.find(
+        const long member = index_of(
             static_cast<int32_t>(std::clamp<int64_t>(e.value.as_int(), INT32_MIN, INT32_MAX)));
-        if (member == index_of.end() || !in_range(e.value.as_int(), 1, MAX_ID) ||
-            groups[member->second] != e.key.as_int()) {
+        if (member < 0 || !in_range(e.value.as_int(), 1, MAX_ID) ||
+            groups[static_cast<size_t>(member)] != e.key.as_int()) {
             return false;
         }
     }

@@ -26,6 +26,13 @@ public:
     FixedVector(const FixedVector& other) { _append_all(other); }
     FixedVector& operator=(const FixedVector& other) {
         if (this == &other) return *this;
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            // One block for the whole run: a copy per element of a large
+            // element starts a string instruction each time.
+            if (other._count > 0) std::memcpy(_storage, other._storage, other._count * sizeof(T));
+            _count = other._count;
+            return *this;
+        }
         const size_t common = _count < other._count ? _count : other._count;
         for (size_t i = 0; i < common; ++i) (*this)[i] = other[i];
         while (_count > other._count) pop_back();
@@ -127,6 +134,11 @@ private:
         return reinterpret_cast<const T*>(_storage) + i;
     }
     void _append_all(const FixedVector& other) {
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            if (other._count > 0) std::memcpy(_storage, other._storage, other._count * sizeof(T));
+            _count = other._count;
+            return;
+        }
         for (size_t i = 0; i < other._count; ++i) {
             new (_slot(i)) T(other[i]);
             ++_count;

@@ -28,53 +28,6 @@ const Value* RecordReader::_find_elsewhere(std::string_view key) {
     return v;
 }
 
-const Value* RecordReader::_find(std::string_view key, Value::Type type) {
-    return _typed(find(key), type);
-}
-
-const Value* RecordReader::_typed(const Value* v, Value::Type type) {
-    if (v == nullptr || !v->is(type)) {
-        _ok = false;
-        return nullptr;
-    }
-    return v;
-}
-
-double RecordReader::_real(const Value* v) {
-    if (v == nullptr) return 0.0;
-    const double r = v->as_real();
-    if (!std::isfinite(r)) {
-        _ok = false;
-        return 0.0;
-    }
-    return r;
-}
-
-double RecordReader::real(std::string_view key) {
-    return _real(_find(key, Value::Type::Real));
-}
-
-int64_t RecordReader::integer(std::string_view key) {
-    const Value* v = _find(key, Value::Type::Int);
-    return v == nullptr ? 0 : v->as_int();
-}
-
-bool RecordReader::flag(std::string_view key) {
-    const Value* v = _find(key, Value::Type::Bool);
-    return v != nullptr && v->as_bool();
-}
-
-Vec2 RecordReader::point(std::string_view key) {
-    const Value* v = _find(key, Value::Type::Vec2);
-    if (v == nullptr) return {};
-    const Vec2 p = *v->get<Vec2>();
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
-        _ok = false;
-        return {};
-    }
-    return p;
-}
-
 std::string_view RecordReader::text(std::string_view key) {
     const Value* v = _find(key, Value::Type::Text);
     return v == nullptr ? std::string_view() : std::string_view(v->as_text());
@@ -107,25 +60,6 @@ const Vec2Array& RecordReader::points(std::string_view key) {
         }
     }
     return *v->get<Vec2Array>();
-}
-
-double RecordReader::real_or(std::string_view key, double fallback) {
-    const Value* v = find(key);
-    return v != nullptr ? _real(_typed(v, Value::Type::Real)) : fallback;
-}
-
-int64_t RecordReader::integer_or(std::string_view key, int64_t fallback) {
-    const Value* v = find(key);
-    if (v == nullptr) return fallback;
-    v = _typed(v, Value::Type::Int);
-    return v == nullptr ? 0 : v->as_int();
-}
-
-bool RecordReader::flag_or(std::string_view key, bool fallback) {
-    const Value* v = find(key);
-    if (v == nullptr) return fallback;
-    v = _typed(v, Value::Type::Bool);
-    return v != nullptr && v->as_bool();
 }
 
 }  // namespace zivolo

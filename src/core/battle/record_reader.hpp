@@ -7,6 +7,7 @@
 // never taken for a real, nor the reverse); reals and points must be finite.
 // An optional key falls back when absent but still fails on a wrong type.
 
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -60,5 +61,72 @@ private:
     size_t _next = 0;
     bool _ok = true;
 };
+
+// The scalar reads are inline: a restored battle reads thousands of them.
+inline const Value* RecordReader::_find(std::string_view key, Value::Type type) {
+    return _typed(find(key), type);
+}
+
+inline const Value* RecordReader::_typed(const Value* v, Value::Type type) {
+    if (v == nullptr || !v->is(type)) {
+        _ok = false;
+        return nullptr;
+    }
+    return v;
+}
+
+inline double RecordReader::_real(const Value* v) {
+    if (v == nullptr) return 0.0;
+    const double r = v->as_real();
+    if (!std::isfinite(r)) {
+        _ok = false;
+        return 0.0;
+    }
+    return r;
+}
+
+inline double RecordReader::real(std::string_view key) {
+    return _real(_find(key, Value::Type::Real));
+}
+
+inline int64_t RecordReader::integer(std::string_view key) {
+    const Value* v = _find(key, Value::Type::Int);
+    return v == nullptr ? 0 : v->as_int();
+}
+
+inline bool RecordReader::flag(std::string_view key) {
+    const Value* v = _find(key, Value::Type::Bool);
+    return v != nullptr && v->as_bool();
+}
+
+inline Vec2 RecordReader::point(std::string_view key) {
+    const Value* v = _find(key, Value::Type::Vec2);
+    if (v == nullptr) return {};
+    const Vec2 p = *v->get<Vec2>();
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+        _ok = false;
+        return {};
+    }
+    return p;
+}
+
+inline double RecordReader::real_or(std::string_view key, double fallback) {
+    const Value* v = find(key);
+    return v != nullptr ? _real(_typed(v, Value::Type::Real)) : fallback;
+}
+
+inline int64_t RecordReader::integer_or(std::string_view key, int64_t fallback) {
+    const Value* v = find(key);
+    if (v == nullptr) return fallback;
+    v = _typed(v, Value::Type::Int);
+    return v == nullptr ? 0 : v->as_int();
+}
+
+inline bool RecordReader::flag_or(std::string_view key, bool fallback) {
+    const Value* v = find(key);
+    if (v == nullptr) return fallback;
+    v = _typed(v, Value::Type::Bool);
+    return v != nullptr && v->as_bool();
+}
 
 }  // namespace zivolo
