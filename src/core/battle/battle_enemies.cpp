@@ -73,6 +73,19 @@ Dir unit_or(double x, double y, Dir fallback) {
 
 constexpr Dir RIGHT = {1.0, 0.0};
 
+// length(x, y) > limit, to the bit, the root taken only near the edge: away
+// from it the squares decide, since a rounded root is on the same side of a
+// limit a billionth away.
+bool farther_than(double x, double y, double limit) {
+    const double s = x * x + y * y;
+    if (limit >= 1e-100 && limit <= 1e100) {
+        const double edge = limit * limit;
+        if (s > edge * (1.0 + 1e-9)) return true;
+        if (s < edge * (1.0 - 1e-9)) return false;
+    }
+    return std::sqrt(s) > limit;
+}
+
 Vec2 to_vec(Vec2f p) {
     return {p.x, p.y};
 }
@@ -203,7 +216,9 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
             cooldown = static_cast<float>(cooldown - dt);
             if (cooldown > 0.0f) continue;
             // One that stayed put is as far as it was measured.
-            if ((moves ? length(center.x - q.x, center.y - q.y) : d) > stop + 1.0) continue;
+            if (moves ? farther_than(center.x - q.x, center.y - q.y, stop + 1.0) : d > stop + 1.0) {
+                continue;
+            }
             cooldown = static_cast<float>(R::info(kind).cooldown);
             _hurt_core(i, R::info(kind).hit);
             if (game_over) return;
@@ -282,7 +297,7 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
         float& cooldown = enemies._enemy_cooldowns[s];
         cooldown = static_cast<float>(cooldown - dt);
         const Vec2f q = enemies.enemy_positions[s];
-        if (cooldown > 0.0f || length(center.x - q.x, center.y - q.y) > stop + 1.0) continue;
+        if (cooldown > 0.0f || farther_than(center.x - q.x, center.y - q.y, stop + 1.0)) continue;
 
         if (boss) {
             const double wind_up = kind == R::WARDEN ? WARDEN_WIND_UP : BOSS_WIND_UP;

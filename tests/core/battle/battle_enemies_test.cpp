@@ -302,6 +302,41 @@ TEST(BattleAttacks, EachKindAttacksInItsOwnWay) {
     EXPECT_EQ(later[1].second, R::SNIPER);
 }
 
+// Reach ends one pixel past the stop, inclusive, for walkers of every path:
+// one exactly on the edge strikes, one a float step beyond does not.
+TEST(BattleAttacks, ReachEndsExactlyOnePixelPastTheStop) {
+    BattleSimulation b;
+    quiet_stage(b);
+    struct Case {
+        int kind;
+        double edge;  // stop + 1
+        bool strikes;
+    };
+    const Case cases[] = {{R::GRUNT, 41.0, true},    {R::GRUNT, 41.0, false},
+                          {R::SPRINTER, 43.0, true}, {R::SPRINTER, 43.0, false},
+                          {R::SHOOTER, 156.0, true}, {R::SHOOTER, 156.0, false}};
+    std::vector<int> placed;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        // Along a ray of its own, so the distance is the edge to the bit.
+        const double sign = k % 4 < 2 ? 1.0 : -1.0;
+        float at = static_cast<float>(b.center.x + sign * c.edge);
+        if (!c.strikes) at = std::nextafter(at, static_cast<float>(sign * 1e9));
+        const int i = place(b, c.kind, static_cast<double>(at) - b.center.x, 0.0, 0.0f);
+        b.enemies.enemy_positions[static_cast<size_t>(i)].y = static_cast<float>(b.center.y);
+        placed.push_back(i);
+        if (k % 2 == 1) {
+            Access::move_enemies(b, 0.1, 0.0);  // no motion: everyone stays put
+            const auto hits = events_of(b.drain_events(), BattleEventType::core_hit);
+            ASSERT_EQ(hits.size(), 1u) << c.kind;
+            EXPECT_EQ(hits[0].from.x, b.enemies.enemy_positions[static_cast<size_t>(placed[0])].x)
+                << c.kind;
+            Access::clear_enemies(b);
+            placed.clear();
+        }
+    }
+}
+
 TEST(BattleAttacks, TwinFollowerFiresFromItsPlaceInThePair) {
     struct Case {
         const char* name;
