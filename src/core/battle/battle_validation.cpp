@@ -227,19 +227,31 @@ bool distinct_texts(const List& items, Known known, std::unordered_set<std::stri
 }  // namespace
 
 bool BattleSimulation::_valid_snapshot(const Dict& data) const {
-    // Shape: every key with exactly its type.
-    for (std::span<const SnapshotLayout::Entry> part :
-         {SnapshotLayout::header(), SnapshotLayout::state()}) {
-        for (const SnapshotLayout::Entry& e : part) {
-            const Value* v = data.find(Key(e.key));
-            if (v == nullptr || !v->is(e.type)) return false;
-        }
+    // Shape: every key with exactly its type. A battle's own record lists its
+    // keys in the table's order, so each is first looked for where the last
+    // one left off.
+    std::array<const Value*, SnapshotLayout::STATE_COUNT> state_values{};
+    size_t next = 0;
+    const auto look_up = [&](std::string_view key) -> const Value* {
+        if (next < data.size() && data.at(next).key.is_text(key)) return &data.at(next++).value;
+        return data.find(Key(key));
+    };
+    for (const SnapshotLayout::Entry& e : SnapshotLayout::header()) {
+        const Value* v = look_up(e.key);
+        if (v == nullptr || !v->is(e.type)) return false;
+    }
+    for (size_t k = 0; k < SnapshotLayout::STATE_COUNT; ++k) {
+        const SnapshotLayout::Entry& e = SnapshotLayout::state()[k];
+        const Value* v = look_up(e.key);
+        if (v == nullptr || !v->is(e.type)) return false;
+        state_values[k] = v;
     }
     const View s{data};
     if (s.i("version") != SAVE_VERSION) return false;
 
-    for (const SnapshotLayout::Entry& e : SnapshotLayout::state()) {
-        const Value& v = s.at(e.key);
+    for (size_t k = 0; k < SnapshotLayout::STATE_COUNT; ++k) {
+        const SnapshotLayout::Entry& e = SnapshotLayout::state()[k];
+        const Value& v = *state_values[k];
         switch (e.type) {
             case Value::Type::Real:
                 if (!std::isfinite(v.as_real())) return false;
