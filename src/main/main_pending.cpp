@@ -1,37 +1,11 @@
-// Operations of the controller that belong to the run flow and the offline
-// catch-up. Each is called at its place in the start-up, the frame and the
-// lifecycle, and does little or nothing yet: the hangar never opens (so every
-// start goes straight into the battle) and time away is not caught up.
+// Operations of the run flow that are called at their places in the start-up,
+// the frame, the lifecycle and the offline catch-up, and wait for the run flow
+// itself: the hangar never opens (so every start goes straight into the
+// battle) and a won stage is not yet finished.
 
 #include "main/main.hpp"
 
 namespace zivolo {
-
-// ---- Offline catch-up ------------------------------------------------------------------
-
-void Main::_settle_offline_rewards() {}
-bool Main::_start_offline_catchup() {
-    return false;
-}
-bool Main::_advance_offline_catchup(int64_t budget_usec) {
-    (void)budget_usec;
-    return true;
-}
-void Main::_finish_offline_catchup() {
-    offline_calculating = false;
-}
-double Main::_offline_simulated_seconds() const {
-    return 0.0;
-}
-void Main::_set_sheet_subtitle(std::string text) {
-    (void)text;
-}
-void Main::_show_offline_result() {}
-bool Main::_endless_background_allowed() const {
-    return false;
-}
-
-// ---- Run flow ------------------------------------------------------------------
 
 bool Main::_finish_campaign() {
     return false;

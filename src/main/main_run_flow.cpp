@@ -65,7 +65,7 @@ bool Main::_show_defeat() {
 
 bool Main::_retry_failed_wave() {
     if (!sim.game_over || sim.get_wave_checkpoint().empty()) return false;
-    if (!_claim_defeat()) return false;
+    if (!_settle_offline_rewards() || !_claim_defeat()) return false;
     const RunRecord rollback = _run_record();
     if (!sim.retry_wave()) return false;
 
@@ -79,6 +79,7 @@ bool Main::_retry_failed_wave() {
     offline_anchor = 0.0;
     offline_saved_at = _clocks.unix_time();
     ++selection_epoch;
+    _enable_endless_background();
     draft_confirming = false;
     if (!_save_run()) {
         _restore_run_record(rollback);
@@ -120,6 +121,7 @@ void Main::_close_defeat() {
     sim.refresh_wave_checkpoint();
     _reset_resource_tracking();
     battle_started = true;
+    _enable_endless_background();
     _save_run();
     _update_hud();
     _request_resume();
@@ -137,10 +139,7 @@ void Main::_initialize_run() {
     _cancel_slot_press();
     ++selection_epoch;
 
-    offline_summary.clear();
-    offline_anchor = 0.0;
-    offline_saved_at = _clocks.unix_time();
-    offline_endless_started = false;
+    _reset_offline_state();
 
     sim.reset(test_mode ? TEST_SEED : static_cast<int64_t>(std::floor(_clocks.unix_time())));
     resume_pending = false;
