@@ -170,8 +170,10 @@ TEST(MainOffline, EachStartAfterAnAbsenceShowsTheLoadingSheetThenTheResult) {
         const RunRecord origin = m.offline_origin_record;
         EXPECT_DOUBLE_EQ(origin.get("saved_at").as_real(), departure);
         EXPECT_EQ(origin.get("battle"), left.get("battle")) << "the battle as it was left";
+        EXPECT_EQ(m.offline_worker->target_steps(), c.steps);
         const Dict expected = worker_summary(origin, away);
-        EXPECT_EQ(std::llround(expected.get("requested_seconds").as_real() * 30.0), c.steps);
+        EXPECT_EQ(std::llround(expected.get("simulated_seconds").as_real() * 30.0), c.steps)
+            << "every step played or counted";
         const Wallet wallet(m.profile);
         const int64_t details = m.resource_details;
 
