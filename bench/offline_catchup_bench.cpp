@@ -2,8 +2,10 @@
 // on the real clock, frame after frame, each frame giving the worker its 6 ms,
 // until the result sheet shows. The battle is a strong endless build that does
 // not lose: six weapons at level 10 with every advanced card and the core made
-// unbreakable. Left in wave 80, its crowds keep the enemy table near its cap
-// (about 217 of 220); left in wave 60, it clears the waves for hours.
+// unbreakable. Left in wave 140, which it never clears, its whole wave of about
+// 200 stays on the enemy table (cap 220); left in wave 60, it clears waves for
+// hours with about half as many on the table. The worst case fills the table
+// to its cap with enemies that never fall.
 // Nothing is drawn; on screen every frame also draws and waits for the display.
 //
 // Counters: frames, steps per frame, microseconds per step, the mean number of
@@ -22,6 +24,7 @@
 
 #include "../tests/core/battle/support/battle_waves_access.hpp"
 #include "../tests/main/support/main_access.hpp"
+#include "full_enemy_table.hpp"
 #include "main/main.hpp"
 #include "platform/clock.hpp"
 #include "platform/command_line.hpp"
@@ -47,7 +50,7 @@ struct Folder {
 };
 
 struct AwayGame {
-    explicit AwayGame(int64_t wave) : mixer(mixer_options()) {
+    AwayGame(int64_t wave, bool held_full) : mixer(mixer_options()) {
         MainOptions options;
         options.headless = true;
         main = std::make_unique<Main>(Clock::system(), mixer, folder.path,
@@ -56,6 +59,8 @@ struct AwayGame {
         main->start({540.0, 960.0});
 
         BattleSimulation& b = main->sim;
+        // One seed, so every run plays the same battle.
+        b.reset(1841);
         for (int32_t& a : b.advanced_levels) a = WeaponCatalog::ADVANCED_MAX_LEVEL;
         b.core_mechanic_level = 10;
         for (size_t slot = 0; slot < LOADOUT.size(); ++slot) {
@@ -67,6 +72,8 @@ struct AwayGame {
         BattleWavesTestAccess::clear_enemies(b);
         b.wave = wave;
         BattleWavesTestAccess::begin_wave(b);
+        // The worst case: the table full at once of enemies that never fall.
+        if (held_full) fill_table(b);
         b.refresh_wave_checkpoint();
         main->battle_started = true;
         MainTestAccess::enable_endless_background(*main);
@@ -85,7 +92,8 @@ struct AwayGame {
     std::unique_ptr<Main> main;
 };
 
-// range(0): the absence in seconds; range(1): the wave the battle was left in.
+// range(0): the absence in seconds; range(1): the wave the battle was left in;
+// range(2): 1 holds the table full of enemies that never fall.
 void BM_OfflineCatchUpOfAStrongBuild(benchmark::State& state) {
     const double away = static_cast<double>(state.range(0));
     int64_t frames = 0;
@@ -95,7 +103,7 @@ void BM_OfflineCatchUpOfAStrongBuild(benchmark::State& state) {
     double seconds = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        AwayGame game(state.range(1));
+        AwayGame game(state.range(1), state.range(2) != 0);
         Main& m = *game.main;
         m.offline_saved_at = Clock::system().unix_time() - away;
         state.ResumeTiming();
@@ -124,9 +132,10 @@ void BM_OfflineCatchUpOfAStrongBuild(benchmark::State& state) {
     state.counters["wave"] = static_cast<double>(wave);
 }
 BENCHMARK(BM_OfflineCatchUpOfAStrongBuild)
-    ->Args({8 * 3600, 60})
-    ->Args({8 * 3600, 80})
-    ->Args({30 * 24 * 3600, 80})
+    ->Args({8 * 3600, 60, 0})
+    ->Args({8 * 3600, 140, 0})
+    ->Args({8 * 3600, 140, 1})
+    ->Args({30 * 24 * 3600, 140, 0})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
