@@ -256,8 +256,11 @@ void Main::draw(Canvas& canvas) {
     // Labels measure with the fonts they are drawn with.
     if (_tree.canvas() != &canvas) {
         _tree.set_canvas(&canvas);
-        // The slot names are fitted again with the fonts they are drawn in.
-        if (_started) _update_hud();
+        // The slot names and the sheet are fitted again with the fonts they are drawn in.
+        if (_started) {
+            _update_hud();
+            _layout_sheet();
+        }
     }
     _tree.draw(canvas);
 }

@@ -103,6 +103,7 @@ void Main::_build_sheet() {
     };
     _sheet_title = _label(*_sheet, "", 27.0f, INK);
     _sheet_subtitle = _label(*_sheet, "", 14.0f, MUTED, true);
+    _build_offline_widgets();
 }
 
 void Main::_open_sheet(std::string_view kind, std::string_view title, std::string_view subtitle) {
@@ -148,6 +149,7 @@ void Main::_layout_sheet() {
     const double w = size.x, h = size.y;
     const double sheet_w = std::max(0.0, w - 2.0 * SHEET_SIDE);
     const double inner_w = std::max(0.0, sheet_w - 2.0 * SHEET_PADDING);
+    _fit_sheet_title(inner_w);
 
     double subtitle_h = SHORT_SUBTITLE_HEIGHT;
     if (_sheet_subtitle && !_sheet_subtitle->text().empty()) {
@@ -182,18 +184,25 @@ void Main::_layout_sheet() {
     double buttons_h = 0.0;
     for (const Row& r : rows) buttons_h += r.height + BUTTON_GAP;
 
-    double sheet_h = SHEET_PADDING + TITLE_HEIGHT + SUBTITLE_GAP + subtitle_h + BUTTON_GAP +
-                     buttons_h + SHEET_PADDING - BUTTON_GAP;
+    const double subtitle_y = SHEET_PADDING + TITLE_HEIGHT + SUBTITLE_GAP;
+    const double content_y = subtitle_y + subtitle_h + BUTTON_GAP;
+    // The offline result's amounts and detail text sit between the subtitle
+    // and the buttons; on other sheets they hide.
+    double content_h = _layout_offline_widgets(content_y, inner_w, SHEET_PADDING);
+    if (content_h > 0.0) content_h += BUTTON_GAP;
+
+    double sheet_h = content_y + content_h + buttons_h + SHEET_PADDING - BUTTON_GAP;
     if (modal_kind == "offline_result") sheet_h = std::min(sheet_h, std::max(0.0, h - 64.0));
     // A window too short for the sheet keeps its height and its top in view.
     const double top = std::max(SHEET_MIN_TOP, h - sheet_h - SHEET_BOTTOM);
     _sheet->set_rect({SHEET_SIDE, top, sheet_w, sheet_h});
 
     _sheet_title->set_rect({SHEET_PADDING, SHEET_PADDING, inner_w, TITLE_HEIGHT});
-    const double subtitle_y = SHEET_PADDING + TITLE_HEIGHT + SUBTITLE_GAP;
     _sheet_subtitle->set_rect({SHEET_PADDING, subtitle_y, inner_w, subtitle_h});
 
-    double y = subtitle_y + subtitle_h + BUTTON_GAP;
+    // The offline result's buttons stand on the sheet's bottom edge.
+    double y = modal_kind == "offline_result" ? sheet_h - SHEET_PADDING - (buttons_h - BUTTON_GAP)
+                                              : content_y + content_h;
     size_t next = 0;
     for (const Row& r : rows) {
         // Half-width cells stay half width in a row of one, as in the weapon grid.
@@ -225,7 +234,9 @@ void Main::_toggle_pause() {
         return;
     }
     if (modal_kind == "campaign_result" || modal_kind == "defeat") return;
-    if (offline_calculating || modal_kind == "offline_result") return;
+    // A result waiting to be acknowledged stays on top: under it there is
+    // nothing to pause.
+    if (offline_calculating || modal_kind == "offline_result" || !offline_summary.empty()) return;
     _cancel_slot_press();
     if (draft_confirming || modal_kind == "draft") return;
     if (modal_kind == "onboarding") {
