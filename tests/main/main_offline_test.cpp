@@ -19,6 +19,7 @@
 #include "platform/sdl/label.hpp"
 #include "platform/value_codec.hpp"
 #include "view/kit/neon_button.hpp"
+#include "view/screens/hangar.hpp"
 
 namespace zivolo {
 namespace {
@@ -275,6 +276,10 @@ TEST(MainOffline, ToTheWorkshopEndsTheRun) {
     ASSERT_TRUE(m.battle_started);
 
     press(m, "В МАСТЕРСКУЮ");
+    EXPECT_EQ(m.modal_kind, "hangar");
+    EXPECT_TRUE(A::hangar_layer(m)->is_visible());
+    EXPECT_FALSE(A::modal_layer(m)->is_visible());
+    EXPECT_FALSE(A::hangar(m)->has_continue) << "an ended run cannot be continued";
     EXPECT_TRUE(m.offline_summary.empty());
     EXPECT_FALSE(m.battle_started);
     EXPECT_FALSE(m.offline_endless_started);
