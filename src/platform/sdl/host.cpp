@@ -96,6 +96,7 @@ bool Host::open(const HostOptions& options, std::string* error) {
     _command_line = options.command_line;
     _data_dir = make_data_dir(options.data_dir);
     _input.set_layout_scale(options.layout_scale);
+    _input.set_clock(options.clock ? options.clock : &Clock::system());
 
     bool headless = options.headless || is_headless_driver(SDL_GetHint(SDL_HINT_VIDEODRIVER));
     if (!headless) {
@@ -145,7 +146,9 @@ bool Host::open_headless(const HostOptions& options) {
     _headless_size = {static_cast<double>(options.width), static_cast<double>(options.height)};
     const int w = std::max(1, static_cast<int>(std::lround(options.width * _headless_density)));
     const int h = std::max(1, static_cast<int>(std::lround(options.height * _headless_density)));
-    _surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    // The layout of a desktop's window, for which SDL's blitters have their
+    // fast paths; pictures are read back as RGBA whatever it is.
+    _surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (_surface == nullptr) return false;
     _renderer = SDL_CreateSoftwareRenderer(_surface);
     if (_renderer == nullptr) {
@@ -160,6 +163,7 @@ void Host::make_canvas() {
 #ifdef ZIVOLO_HOST_HAS_CANVAS
     _canvas = std::unique_ptr<Canvas, void (*)(Canvas*)>(new Canvas(_renderer),
                                                          [](Canvas* c) { delete c; });
+    if (_surface != nullptr) _canvas->set_target_surface(_surface);
 #endif
 }
 
@@ -311,6 +315,13 @@ void Host::handle(App& app, const SDL_Event& event, bool& close_seen) {
             if (!_background) return;
             _background = false;
             app.on_foreground();
+            return;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+#ifdef ZIVOLO_HOST_HAS_CANVAS
+            // The pictures of cached layers went with the renderer's textures.
+            if (_canvas) _canvas->forget_layers();
+#endif
             return;
         case SDL_KEYDOWN:
         case SDL_KEYUP:

@@ -43,6 +43,8 @@ void place_label(Label* label, double x, double y, double w) {
 
 CampaignResult::CampaignResult() {
     set_fill_parent(true);
+    // Its backdrop covers the battle, which need not be drawn beneath it.
+    set_opaque(true);
     set_mouse_filter(MouseFilter::stop);
     hide();
 }

@@ -35,6 +35,8 @@ const Color DefeatResult::RED = Color::from_hex(0xff817f);
 
 DefeatResult::DefeatResult(const Clock& clock) : _clock(&clock) {
     set_fill_parent(true);
+    // Its backdrop covers the battle, which need not be drawn beneath it.
+    set_opaque(true);
     set_mouse_filter(MouseFilter::stop);
     hide();
 }
