@@ -38,7 +38,7 @@ bool is_top_left(Point a, Point b, bool clockwise) {
 }
 
 // SDL_IntersectRect's result where the two overlap; false where they do not.
-bool intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
+inline bool intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
     const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
     if (a.w <= 0 || a.h <= 0 || b.w <= 0 || b.h <= 0 || x1 <= x0 || y1 <= y0) return false;
@@ -57,13 +57,12 @@ int64_t floor_div(int64_t n, int64_t d, double inverse) {
 }
 
 // q + rem / d moved on by dq + drem / d, with 0 <= rem, drem < d.
+// Without a branch: the carry comes as often as not along a fading edge.
 inline void add_carry(int64_t& q, int64_t& rem, int64_t dq, int64_t drem, int64_t d) {
-    q += dq;
     rem += drem;
-    if (rem >= d) {
-        ++q;
-        rem -= d;
-    }
+    const int64_t carry = -static_cast<int64_t>(rem >= d);
+    q += dq - carry;
+    rem -= d & carry;
 }
 
 // A quotient N / area stepped along rows and along a row: N grows by fixed
@@ -142,6 +141,8 @@ struct EdgeStep {
 struct Layout {
     int rs = 0, gs = 0, bs = 0, as = 0;
     uint32_t amask = 0;
+    // Colour in the low three bytes and alpha (if any) in the top one.
+    bool fourth_alpha = false;
 };
 
 bool layout_of(const SDL_Surface* s, Layout& out) {
@@ -155,6 +156,8 @@ bool layout_of(const SDL_Surface* s, Layout& out) {
     out.bs = f->Bshift;
     out.as = f->Ashift;
     out.amask = f->Amask;
+    out.fourth_alpha =
+        (f->Amask == 0 || f->Ashift == 24) && f->Rshift < 24 && f->Gshift < 24 && f->Bshift < 24;
     return true;
 }
 
@@ -190,11 +193,10 @@ int blend_span(uint32_t* p, int count, uint32_t src, uint32_t keep, uint32_t mas
 // One pixel of straight-alpha colour over `d`, with SDL's 8-bit rounding.
 inline uint32_t blend_pixel(uint32_t d, const Layout& layout, uint32_t sr, uint32_t sg, uint32_t sb,
                             uint32_t sa) {
-    if (sa < 255) {
-        sr = sr * sa / 255;
-        sg = sg * sa / 255;
-        sb = sb * sa / 255;
-    }
+    // SDL multiplies only below 255; x * 255 / 255 is x, so always is the same.
+    sr = sr * sa / 255;
+    sg = sg * sa / 255;
+    sb = sb * sa / 255;
     const uint32_t keep = 255 - sa;
     const uint32_t r = sr + (keep * ((d >> layout.rs) & 0xff)) / 255;
     const uint32_t g = sg + (keep * ((d >> layout.gs) & 0xff)) / 255;
@@ -202,6 +204,70 @@ inline uint32_t blend_pixel(uint32_t d, const Layout& layout, uint32_t sr, uint3
     uint32_t out = (r << layout.rs) | (g << layout.gs) | (b << layout.bs);
     if (layout.amask != 0) out |= (sa + (keep * ((d >> layout.as) & 0xff)) / 255) << layout.as;
     return out;
+}
+
+// A stretched picture (alpha in its top byte, colour laid out as the
+// target's) tinted by `col` and blended at (x, y), as SDL's blitter for a
+// tinted, blended copy does it: each channel times its tint / 255, alpha
+// times the tint's alpha / 255, colour times that alpha / 255, then
+// out = src + (255 - alpha) * dst / 255 per byte.
+void blend_picture(SDL_Surface* dst, const Layout& layout, const SDL_Surface* picture, int x, int y,
+                   SDL_Color col) {
+    uint32_t tint = (uint32_t{col.r} << layout.rs) | (uint32_t{col.g} << layout.gs) |
+                    (uint32_t{col.b} << layout.bs) | (uint32_t{col.a} << 24);
+    const uint32_t mask = layout.amask != 0
+                              ? 0xffffffffu
+                              : (0xffu << layout.rs) | (0xffu << layout.gs) | (0xffu << layout.bs);
+    auto scalar = [&](uint32_t s, uint32_t d) {
+        uint32_t out = 0;
+        const uint32_t sa = (((s >> 24) & 0xff) * col.a) / 255;
+        const uint32_t keep = 255 - sa;
+        for (int shift : {0, 8, 16}) {
+            const uint32_t m = (tint >> shift) & 0xff;
+            const uint32_t c = (((((s >> shift) & 0xff) * m) / 255) * sa) / 255;
+            out |= (c + (keep * ((d >> shift) & 0xff)) / 255) << shift;
+        }
+        out |= (sa + (keep * ((d >> 24) & 0xff)) / 255) << 24;
+        return out & mask;
+    };
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i tint16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(tint)), zero);
+    const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i keep_bytes = _mm_set1_epi32(static_cast<int>(mask));
+    auto div255 = [&](__m128i v) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+    };
+    auto half = [&](__m128i s16, __m128i d16) {
+        const __m128i m = div255(_mm_mullo_epi16(s16, tint16));
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, 0xff), 0xff);
+        const __m128i pre = div255(_mm_mullo_epi16(m, a));
+        const __m128i src =
+            _mm_or_si128(_mm_andnot_si128(alpha_lanes, pre), _mm_and_si128(alpha_lanes, m));
+        return _mm_add_epi16(src, div255(_mm_mullo_epi16(d16, _mm_sub_epi16(full, a))));
+    };
+#endif
+    for (int row = 0; row < picture->h; ++row) {
+        const auto* s = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(picture->pixels) + row * picture->pitch);
+        auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) +
+                                              (y + row) * dst->pitch) +
+                  x;
+        int i = 0;
+#ifdef __SSE2__
+        for (; i + 4 <= picture->w; i += 4) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            const __m128i lo = half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+            const __m128i hi = half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                             _mm_and_si128(_mm_packus_epi16(lo, hi), keep_bytes));
+        }
+#endif
+        for (; i < picture->w; ++i) d[i] = scalar(s[i], d[i]);
+    }
 }
 
 // One white-textured triangle filled as SDL_SW_BlitTriangle would (its slow
@@ -359,7 +425,7 @@ bool SurfaceRaster::supports(const SDL_Surface* surface) {
 }
 
 SurfaceRaster::~SurfaceRaster() {
-    for (auto& [key, s] : _stretched) SDL_DestroyTexture(s.texture);
+    for (auto& [key, s] : _stretched) SDL_FreeSurface(s.pixels);
     for (Image& image : _images) SDL_FreeSurface(image.pixels);
 }
 
@@ -399,7 +465,7 @@ void SurfaceRaster::remove_image(SDL_Texture* texture) {
 void SurfaceRaster::forget_stretched(SDL_Texture* image) {
     for (auto it = _stretched.begin(); it != _stretched.end();) {
         if (std::get<0>(it->first) == image) {
-            SDL_DestroyTexture(it->second.texture);
+            SDL_FreeSurface(it->second.pixels);
             it = _stretched.erase(it);
         } else {
             ++it;
@@ -415,38 +481,49 @@ const SurfaceRaster::Image* SurfaceRaster::image_at(const PixelRect& t) const {
     return nullptr;
 }
 
-SDL_Texture* SurfaceRaster::stretched(SDL_Renderer* renderer, const Image& image,
-                                      const PixelRect& source, int width, int height) {
-    const StretchKey key{image.texture, source.x, source.y, source.w, source.h, width, height};
+SDL_Surface* SurfaceRaster::stretched(const Image& image, const PixelRect& source, int width,
+                                      int height, const SDL_Surface* target) {
+    const StretchKey key{image.texture, source.x, source.y, source.w,
+                         source.h,      width,    height,   target->format->format};
     auto it = _stretched.find(key);
     if (it != _stretched.end()) {
         it->second.used = ++_uses;
-        return it->second.texture;
+        return it->second.pixels;
     }
     if (_stretched.size() >= MAX_STRETCHED) {
         auto oldest = std::min_element(_stretched.begin(), _stretched.end(), [](auto& a, auto& b) {
             return a.second.used < b.second.used;
         });
-        SDL_DestroyTexture(oldest->second.texture);
+        SDL_FreeSurface(oldest->second.pixels);
         _stretched.erase(oldest);
     }
-    // The scratch picture SDL makes for a stretched, tinted copy.
+    // The scratch picture SDL makes for a stretched, tinted copy, then laid
+    // out as the target is.
     const Uint32 format = image.pixels->format->format;
     SDL_Surface* scratch = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
     if (!scratch) return nullptr;
     SDL_Rect from{source.x, source.y, source.w, source.h};
-    SDL_Texture* t = nullptr;
+    SDL_Surface* out = nullptr;
     if (SDL_SoftStretchLinear(image.pixels, &from, scratch, nullptr) == 0) {
-        t = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STATIC, width, height);
-        if (t && SDL_UpdateTexture(t, nullptr, scratch->pixels, scratch->pitch) != 0) {
-            SDL_DestroyTexture(t);
-            t = nullptr;
+        const SDL_PixelFormat* t = target->format;
+        out = SDL_CreateRGBSurface(0, width, height, 32, t->Rmask, t->Gmask, t->Bmask, 0xff000000u);
+        if (out) {
+            for (int y = 0; y < height; ++y) {
+                const auto* from_row = reinterpret_cast<const uint32_t*>(
+                    static_cast<const uint8_t*>(scratch->pixels) + y * scratch->pitch);
+                auto* to_row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) +
+                                                           y * out->pitch);
+                for (int x = 0; x < width; ++x) {
+                    Uint8 r, g, b, a;
+                    SDL_GetRGBA(from_row[x], scratch->format, &r, &g, &b, &a);
+                    to_row[x] = SDL_MapRGBA(out->format, r, g, b, a);
+                }
+            }
         }
-        if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     }
     SDL_FreeSurface(scratch);
-    if (t) _stretched[key] = {t, ++_uses};
-    return t;
+    if (out) _stretched[key] = {out, ++_uses};
+    return out;
 }
 
 bool SurfaceRaster::draw(SDL_Renderer* renderer, SDL_Texture* texture, SDL_Surface* target,
@@ -564,16 +641,15 @@ bool SurfaceRaster::draw(SDL_Renderer* renderer, SDL_Texture* texture, SDL_Surfa
         const bool whole = at.w > 0 && at.h > 0 && intersect(at, clip, inside) &&
                            inside.x == at.x && inside.y == at.y && inside.w == at.w &&
                            inside.h == at.h;
-        if (whole && (local.w != at.w || local.h != at.h)) {
-            if (SDL_Texture* t =
-                    stretched(renderer, image, {local.x, local.y, local.w, local.h}, at.w, at.h)) {
-                SDL_SetTextureAlphaMod(t, col.a);
-                SDL_SetTextureColorMod(t, col.r, col.g, col.b);
-                const SDL_Rect to{at.x - viewport.x, at.y - viewport.y, at.w, at.h};
-                SDL_RenderCopy(renderer, t, nullptr, &to);
+        if (whole && (local.w != at.w || local.h != at.h) && layout.fourth_alpha) {
+            SDL_Surface* picture =
+                stretched(image, {local.x, local.y, local.w, local.h}, at.w, at.h, target);
+            if (picture && own_pixels()) {
+                blend_picture(target, layout, picture, at.x, at.y, col);
                 return;
             }
         }
+        sdl_pixels();
         SDL_SetTextureAlphaMod(image.texture, col.a);
         SDL_SetTextureColorMod(image.texture, col.r, col.g, col.b);
         SDL_RenderCopyF(renderer, image.texture, &local, &d);
@@ -631,7 +707,6 @@ bool SurfaceRaster::draw(SDL_Renderer* renderer, SDL_Texture* texture, SDL_Surfa
             quad = word(A) == word(B) && word(A) == word(C) && word(A) == word(C2);
         }
         if (quad) {
-            sdl_pixels();
             const SDL_Color col = color(k0);
             const CanvasVertex& a = v[static_cast<size_t>(A)];
             const CanvasVertex& b = v[static_cast<size_t>(B)];
@@ -645,6 +720,7 @@ bool SurfaceRaster::draw(SDL_Renderer* renderer, SDL_Texture* texture, SDL_Surfa
             const SDL_FRect d{a.x, a.y, b.x - a.x, b.y - a.y};
             const Image* image =
                 atlas && texture && s.w > 0 && s.h > 0 ? image_at({s.x, s.y, s.w, s.h}) : nullptr;
+            if (!image) sdl_pixels();
             if (image) {
                 copy_image(*image, s, d, col);
             } else if (texture && s.w != 0 && s.h != 0) {

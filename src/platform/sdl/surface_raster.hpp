@@ -75,16 +75,17 @@ private:
         PixelRect at;
         SDL_Surface* pixels = nullptr;
     };
+    // A stretched picture in the target's channel order, alpha in the top byte.
     struct Stretched {
-        SDL_Texture* texture = nullptr;
+        SDL_Surface* pixels = nullptr;
         uint64_t used = 0;
     };
-    // Image, source rectangle and drawn size.
-    using StretchKey = std::tuple<SDL_Texture*, int, int, int, int, int, int>;
+    // Image, source rectangle, drawn size and the target's pixel format.
+    using StretchKey = std::tuple<SDL_Texture*, int, int, int, int, int, int, uint32_t>;
 
     const Image* image_at(const PixelRect& texels) const;
-    SDL_Texture* stretched(SDL_Renderer* renderer, const Image& image, const PixelRect& source,
-                           int width, int height);
+    SDL_Surface* stretched(const Image& image, const PixelRect& source, int width, int height,
+                           const SDL_Surface* target);
     void forget_stretched(SDL_Texture* image);
 
     std::vector<Image> _images;
