@@ -20,6 +20,8 @@ constexpr int FP_BITS = 1;
 // Beyond this many pixels from the origin the edge products could overflow
 // SDL's 32-bit arithmetic; such triangles are left to SDL.
 constexpr float MAX_COORDINATE = 8192.0f;
+// Boxes of at most this many pixels are tested pixel by pixel.
+constexpr int SMALL_BOX = 16;
 // Stretched pictures kept for the sizes in use (glows of many radii).
 constexpr size_t MAX_STRETCHED = 96;
 
@@ -50,9 +52,14 @@ inline bool intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
 // quotient: an integer division for every row of every small triangle is
 // what made the fill slow. |n| stays far below 2^53.
 int64_t floor_div(int64_t n, int64_t d, double inverse) {
-    auto q = static_cast<int64_t>(std::floor(static_cast<double>(n) * inverse));
-    while (q * d > n) --q;
-    while ((q + 1) * d <= n) ++q;
+    // The product is within one of the quotient (truncated, not floored);
+    // one step down or up settles it, without a branch.
+    auto q = static_cast<int64_t>(static_cast<double>(n) * inverse);
+    int64_t r = n - q * d;
+    const int64_t below = -static_cast<int64_t>(r < 0);
+    q += below;
+    r += d & below;
+    q += static_cast<int64_t>(r >= d);
     return q;
 }
 
@@ -85,15 +92,9 @@ struct Stepped {
     }
     void next_row(int64_t area) { add_carry(q_row, rem_row, dq_row, drem_row, area); }
     void start(int64_t x, int64_t area, double inverse) {
-        q = q_row;
-        rem = rem_row;
-        if (x < 16) {
-            for (int64_t i = 0; i < x; ++i) step(area);
-            return;
-        }
-        const int64_t r = rem + x * drem;
+        const int64_t r = rem_row + x * drem;
         const int64_t carry = floor_div(r, area, inverse);
-        q += x * dq + carry;
+        q = q_row + x * dq + carry;
         rem = r - carry * area;
     }
     void step(int64_t area) { add_carry(q, rem, dq, drem, area); }
@@ -145,6 +146,17 @@ struct Layout {
     bool fourth_alpha = false;
 };
 
+// The layout of a desktop's window (and of the headless picture), with the
+// shifts known when compiling: the per-pixel work is mostly shifts.
+struct DesktopLayout {
+    static constexpr int rs = 16, gs = 8, bs = 0, as = 24;
+    uint32_t amask = 0;
+};
+
+bool is_desktop(const Layout& l) {
+    return l.rs == 16 && l.gs == 8 && l.bs == 0 && (l.amask == 0 || l.as == 24);
+}
+
 bool layout_of(const SDL_Surface* s, Layout& out) {
     if (!s || !s->format || s->format->BytesPerPixel != 4) return false;
     const SDL_PixelFormat* f = s->format;
@@ -191,7 +203,8 @@ int blend_span(uint32_t* p, int count, uint32_t src, uint32_t keep, uint32_t mas
 #endif
 
 // One pixel of straight-alpha colour over `d`, with SDL's 8-bit rounding.
-inline uint32_t blend_pixel(uint32_t d, const Layout& layout, uint32_t sr, uint32_t sg, uint32_t sb,
+template <class L>
+inline uint32_t blend_pixel(uint32_t d, const L& layout, uint32_t sr, uint32_t sg, uint32_t sb,
                             uint32_t sa) {
     // SDL multiplies only below 255; x * 255 / 255 is x, so always is the same.
     sr = sr * sa / 255;
@@ -272,7 +285,8 @@ void blend_picture(SDL_Surface* dst, const Layout& layout, const SDL_Surface* pi
 
 // One white-textured triangle filled as SDL_SW_BlitTriangle would (its slow
 // path with blending and vertex colours), over the covered span of each row.
-void fill_triangle(SDL_Surface* dst, const Layout& layout, const SDL_Rect& clip, Point d0, Point d1,
+template <class L>
+void fill_triangle(SDL_Surface* dst, const L& layout, const SDL_Rect& clip, Point d0, Point d1,
                    Point d2, SDL_Color c0, SDL_Color c1, SDL_Color c2) {
     int area = cross(d0, d1, d2.x, d2.y);
     if (area == 0) return;
@@ -302,6 +316,26 @@ void fill_triangle(SDL_Surface* dst, const Layout& layout, const SDL_Rect& clip,
     const int b0 = is_top_left(d1, d2, clockwise) ? 0 : -1;
     const int b1 = is_top_left(d2, d0, clockwise) ? 0 : -1;
     const int b2 = is_top_left(d0, d1, clockwise) ? 0 : -1;
+
+    auto* first_row = static_cast<uint8_t*>(dst->pixels) + box.y * dst->pitch + box.x * 4;
+    if (box.w * box.h <= SMALL_BOX) {
+        // Most triangles are slivers of fading edges a pixel or two in size:
+        // each pixel of their box is tested and coloured as SDL does it.
+        for (int y = 0; y < box.h; ++y) {
+            auto* p = reinterpret_cast<uint32_t*>(first_row + y * dst->pitch);
+            int w0 = w0_row + y * t0, w1 = w1_row + y * t1, w2 = w2_row + y * t2;
+            for (int x = 0; x < box.w; ++x, w0 += s0, w1 += s1, w2 += s2) {
+                if (w0 + b0 < 0 || w1 + b1 < 0 || w2 + b2 < 0) continue;
+                const int64_t a0 = w0, a1 = w1, a2 = w2;
+                auto mix = [&](uint8_t k0, uint8_t k1, uint8_t k2) {
+                    return static_cast<uint32_t>((a0 * k0 + a1 * k1 + a2 * k2) / area);
+                };
+                p[x] = blend_pixel(p[x], layout, mix(c0.r, c1.r, c2.r), mix(c0.g, c1.g, c2.g),
+                                   mix(c0.b, c1.b, c2.b), mix(c0.a, c1.a, c2.a));
+            }
+        }
+        return;
+    }
 
     EdgeStep e0, e1, e2;
     e0.setup(int64_t{w0_row} + b0, s0, t0);
@@ -537,11 +571,17 @@ bool SurfaceRaster::draw(SDL_Renderer* renderer, SDL_Texture* texture, SDL_Surfa
                                      &v.data()->u, stride, static_cast<int>(v.size()), indices,
                                      count, sizeof(int)) == 0;
     };
+    // Without pixels of its own SDL draws every triangle, and the pictures
+    // still come from their own textures.
     Layout layout;
-    if (!target || !layout_of(target, layout) || SDL_GetRenderTarget(renderer) != nullptr) {
+    const bool direct =
+        target && layout_of(target, layout) && SDL_GetRenderTarget(renderer) == nullptr;
+    if (!direct && !(atlas && !_images.empty())) {
         return sdl_draw(idx.data(), static_cast<int>(idx.size()));
     }
+    if (!direct) target = nullptr;
 
+    const bool desktop = is_desktop(layout);
     int texw = 0, texh = 0;
     if (texture) {
         SDL_QueryTexture(texture, nullptr, nullptr, &texw, &texh);
@@ -565,8 +605,10 @@ bool SurfaceRaster::draw(SDL_Renderer* renderer, SDL_Texture* texture, SDL_Surfa
         c.y += viewport.y;
         if (!intersect(viewport, c, clip)) clip = SDL_Rect{0, 0, 0, 0};
     }
-    const SDL_Rect whole{0, 0, target->w, target->h};
-    if (!intersect(clip, whole, clip)) clip = SDL_Rect{0, 0, 0, 0};
+    if (target) {
+        const SDL_Rect whole{0, 0, target->w, target->h};
+        if (!intersect(clip, whole, clip)) clip = SDL_Rect{0, 0, 0, 0};
+    }
 
     SDL_BlendMode saved_blend = SDL_BLENDMODE_NONE;
     Uint8 sr = 0, sg = 0, sb = 0, sa = 0;
@@ -578,6 +620,7 @@ bool SurfaceRaster::draw(SDL_Renderer* renderer, SDL_Texture* texture, SDL_Surfa
     bool queued = true;
     bool locked = false;
     auto own_pixels = [&] {
+        if (!target) return false;
         if (queued) {
             SDL_RenderFlush(renderer);
             queued = false;
@@ -593,18 +636,23 @@ bool SurfaceRaster::draw(SDL_Renderer* renderer, SDL_Texture* texture, SDL_Surfa
         queued = true;
     };
 
-    auto fixed = [&](int k, Point& p) {
-        const CanvasVertex& cv = v[static_cast<size_t>(k)];
-        if (!(std::abs(cv.x) < MAX_COORDINATE) || !(std::abs(cv.y) < MAX_COORDINATE)) return false;
-        p = {(static_cast<int>(cv.x) + viewport.x) << FP_BITS, (static_cast<int>(cv.y) + viewport.y)
-                                                                   << FP_BITS};
-        return true;
-    };
-    auto white_texel = [&](int k) {
-        const CanvasVertex& cv = v[static_cast<size_t>(k)];
+    // Each vertex once: where SDL puts it, and whether a triangle through it
+    // can be filled here.
+    _fixed.resize(v.size() * 2);
+    _plain.resize(v.size());
+    for (size_t k = 0; k < v.size(); ++k) {
+        const CanvasVertex& cv = v[k];
+        const bool in_range = std::abs(cv.x) < MAX_COORDINATE && std::abs(cv.y) < MAX_COORDINATE;
         const int sx = static_cast<int>(cv.u * static_cast<float>(texw));
         const int sy = static_cast<int>(cv.v * static_cast<float>(texh));
-        return sx >= white.x && sy >= white.y && sx < white.x + white.w && sy < white.y + white.h;
+        const bool white_texel =
+            sx >= white.x && sy >= white.y && sx < white.x + white.w && sy < white.y + white.h;
+        _plain[k] = in_range && white_texel ? 1 : 0;
+        _fixed[2 * k] = in_range ? (static_cast<int>(cv.x) + viewport.x) << FP_BITS : 0;
+        _fixed[2 * k + 1] = in_range ? (static_cast<int>(cv.y) + viewport.y) << FP_BITS : 0;
+    }
+    auto point = [&](int k) {
+        return Point{_fixed[2 * static_cast<size_t>(k)], _fixed[2 * static_cast<size_t>(k) + 1]};
     };
     auto color = [&](int k) {
         return *reinterpret_cast<const SDL_Color*>(&v[static_cast<size_t>(k)].r);
@@ -613,18 +661,28 @@ bool SurfaceRaster::draw(SDL_Renderer* renderer, SDL_Texture* texture, SDL_Surfa
     auto triangle = [&](const int* t) {
         const CanvasVertex &a = v[static_cast<size_t>(t[0])], &b = v[static_cast<size_t>(t[1])],
                            &c = v[static_cast<size_t>(t[2])];
-        Point p0, p1, p2;
-        const bool one_texel =
-            texture && a.u == b.u && a.u == c.u && a.v == b.v && a.v == c.v && white_texel(t[0]);
-        if (one_texel && fixed(t[0], p0) && fixed(t[1], p1) && fixed(t[2], p2)) {
+        const bool one_texel = texture && a.u == b.u && a.u == c.u && a.v == b.v && a.v == c.v;
+        if (one_texel && _plain[static_cast<size_t>(t[0])] && _plain[static_cast<size_t>(t[1])] &&
+            _plain[static_cast<size_t>(t[2])]) {
             if (own_pixels()) {
-                fill_triangle(target, layout, clip, p0, p1, p2, color(t[0]), color(t[1]),
-                              color(t[2]));
+                if (desktop) {
+                    fill_triangle(target, DesktopLayout{layout.amask}, clip, point(t[0]),
+                                  point(t[1]), point(t[2]), color(t[0]), color(t[1]), color(t[2]));
+                } else {
+                    fill_triangle(target, layout, clip, point(t[0]), point(t[1]), point(t[2]),
+                                  color(t[0]), color(t[1]), color(t[2]));
+                }
                 return;
             }
         }
+        // One triangle on its own, as SDL queues it: only its corners go, or
+        // SDL would check the whole batch's corners for each one.
         sdl_pixels();
-        sdl_draw(t, 3);
+        const CanvasVertex corners[3] = {a, b, c};
+        static constexpr int ORDER[3] = {0, 1, 2};
+        SDL_RenderGeometryRaw(renderer, texture, &corners[0].x, stride,
+                              reinterpret_cast<const SDL_Color*>(&corners[0].r), stride,
+                              &corners[0].u, stride, 3, ORDER, 3, sizeof(int));
     };
 
     // A rectangle of an atlas picture, drawn as SDL draws it from the

@@ -89,6 +89,10 @@ private:
     void forget_stretched(SDL_Texture* image);
 
     std::vector<Image> _images;
+    // Per vertex of the batch being drawn: SDL's fixed-point position, and
+    // whether it is in range and samples the white texel.
+    std::vector<int32_t> _fixed;
+    std::vector<uint8_t> _plain;
     std::map<StretchKey, Stretched> _stretched;
     uint64_t _uses = 0;
 };
