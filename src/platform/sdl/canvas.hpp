@@ -149,7 +149,8 @@ public:
     // A layer is a picture of an opaque part of the frame that changes seldom
     // (a backdrop), kept in a texture of the renderer so that a frame costs one
     // copy of it instead of its drawing. `paint` must cover `area` with opaque
-    // paint first. The layer named `id` is painted again when `version`
+    // paint first, edges included (a feathered edge inside the area would
+    // blend with nothing). The layer named `id` is painted again when `version`
     // changes, when the area's size in real pixels or the pixel scale change,
     // and when the renderer lost its textures; otherwise `paint` is not called.
     // Where the renderer has no texture targets, or the current transform

@@ -127,11 +127,13 @@ void SharedUI::background(Canvas& canvas, Vec2 size, double time) {
         const Color top = Color::from_hex(0x06121f);
         const Color bottom = Color::from_hex(0x030811);
         for (int i = 0; i < BACKDROP_BANDS; ++i) {
-            const double y0 = h * i / BACKDROP_BANDS;
+            // The outer bands reach past the edges, so the screen's border is
+            // as opaque as the rest of it.
+            const double y0 = i == 0 ? -1.0 : h * i / BACKDROP_BANDS;
             const double y1 = h * (i + 1) / BACKDROP_BANDS;
             const float t = (static_cast<float>(i) + 0.5f) / BACKDROP_BANDS;
             // Bands overlap by a pixel so no seam shows between them.
-            c.fill_rect({0.0, y0, w, y1 - y0 + 1.0}, top.blend(bottom, t));
+            c.fill_rect({-1.0, y0, w + 2.0, y1 - y0 + 1.0}, top.blend(bottom, t));
         }
         glow(c, {0.0f, 0.38f * fh}, 0.95f * fw, Color::from_hex(0x302190), 1.8f);
         glow(c, {0.96f * fw, 0.7f * fh}, 0.8f * fw, Color::from_hex(0x102e65), 1.3f);
