@@ -107,6 +107,8 @@ void scene(Canvas& c, uint64_t seed) {
         c.stroke_arc(r.point(), r.range(2.0f, 90.0f), r.range(0, 3), r.range(3, 7), 24,
                      r.range(0.5f, 6.0f), r.color());
         c.fill_disc(r.point(), r.range(0.4f, 30.0f), r.color());
+        const Vec2f corner = r.point();
+        c.fill_rect({corner.x, corner.y, r.range(0.5f, 120.0f), r.range(0.5f, 90.0f)}, r.color());
         if (i % 10 == 0) {
             // Pictures from the atlas, stretched, cut and off the edges.
             const float side = r.range(4.0f, 180.0f);

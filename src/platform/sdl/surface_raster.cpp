@@ -283,6 +283,38 @@ void blend_picture(SDL_Surface* dst, const Layout& layout, const SDL_Surface* pi
     }
 }
 
+// One colour blended over an upright rectangle, as SDL's blended rectangle
+// fill does on the desktop layouts: the colour times its alpha / 255, plus
+// (255 - alpha) * dst / 255, per byte.
+void fill_rect(SDL_Surface* dst, const Layout& layout, const SDL_Rect& r, SDL_Color col) {
+    const uint32_t a = col.a;
+    const uint32_t cr = col.r * a / 255, cg = col.g * a / 255, cb = col.b * a / 255;
+    const uint32_t keep = 255 - a;
+    const bool has_alpha = layout.amask != 0;
+    const uint32_t src = (cr << layout.rs) | (cg << layout.gs) | (cb << layout.bs) |
+                         (has_alpha ? a << layout.as : 0u);
+    const uint32_t mask = has_alpha
+                              ? 0xffffffffu
+                              : (0xffu << layout.rs) | (0xffu << layout.gs) | (0xffu << layout.bs);
+    for (int y = 0; y < r.h; ++y) {
+        auto* p = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) +
+                                              (r.y + y) * dst->pitch) +
+                  r.x;
+        int i = 0;
+#ifdef __SSE2__
+        i = blend_span(p, r.w, src, keep, mask);
+#endif
+        for (; i < r.w; ++i) {
+            const uint32_t d = p[i];
+            uint32_t out = ((cr + keep * ((d >> layout.rs) & 0xff) / 255) << layout.rs) |
+                           ((cg + keep * ((d >> layout.gs) & 0xff) / 255) << layout.gs) |
+                           ((cb + keep * ((d >> layout.bs) & 0xff) / 255) << layout.bs);
+            if (has_alpha) out |= (a + keep * ((d >> layout.as) & 0xff) / 255) << layout.as;
+            p[i] = out;
+        }
+    }
+}
+
 // One white-textured triangle filled as SDL_SW_BlitTriangle would (its slow
 // path with blending and vertex colours), over the covered span of each row.
 template <class L>
@@ -778,7 +810,8 @@ bool SurfaceRaster::draw(SDL_Renderer* renderer, SDL_Texture* texture, SDL_Surfa
             const SDL_FRect d{a.x, a.y, b.x - a.x, b.y - a.y};
             const Image* image =
                 atlas && texture && s.w > 0 && s.h > 0 ? image_at({s.x, s.y, s.w, s.h}) : nullptr;
-            if (!image) sdl_pixels();
+            const bool filled = !texture || s.w == 0 || s.h == 0;
+            if (!image && !filled) sdl_pixels();
             if (image) {
                 copy_image(*image, s, d, col);
             } else if (texture && s.w != 0 && s.h != 0) {
@@ -802,9 +835,20 @@ bool SurfaceRaster::draw(SDL_Renderer* renderer, SDL_Texture* texture, SDL_Surfa
                                       static_cast<SDL_RendererFlip>(flags));
                 }
             } else if (d.w != 0.0f && d.h != 0.0f) {
-                SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-                SDL_SetRenderDrawColor(renderer, col.r, col.g, col.b, col.a);
-                SDL_RenderFillRectF(renderer, &d);
+                // SDL's rectangle: corner and size cut to whole pixels, at
+                // least one pixel, inside the clip.
+                const SDL_Rect rect{
+                    static_cast<int>(d.x) + viewport.x, static_cast<int>(d.y) + viewport.y,
+                    std::max(static_cast<int>(d.w), 1), std::max(static_cast<int>(d.h), 1)};
+                SDL_Rect inside;
+                if (desktop && own_pixels()) {
+                    if (intersect(rect, clip, inside)) fill_rect(target, layout, inside, col);
+                } else {
+                    sdl_pixels();
+                    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+                    SDL_SetRenderDrawColor(renderer, col.r, col.g, col.b, col.a);
+                    SDL_RenderFillRectF(renderer, &d);
+                }
             }
             prev[0] = -1;
         } else {
