@@ -104,6 +104,7 @@ std::string Main::_new_run_id() const {
 // ---- Frame -------------------------------------------------------------------
 
 void Main::frame(double dt) {
+    _frame_usec = _clocks.ticks_usec();
     const double delta = std::isfinite(dt) && dt > 0.0 ? dt : 0.0;
     if (_started) {
         _process(delta);

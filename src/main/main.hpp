@@ -432,10 +432,17 @@ private:
     static StyleBox _box(Color fill, Color border, float radius);
 
     // ---- Battle input (main_input.cpp) --------------------------------------------
-    void _pointer_down(Vec2 point, int touch_id = -1);
+    // `event_usec` is when the input event happened (InputEvent::time_usec;
+    // 0 for now): taps and releases are judged at that moment.
+    void _pointer_down(Vec2 point, int touch_id = -1, uint64_t event_usec = 0);
     void _pointer_move(Vec2 point);
-    void _pointer_up(Vec2 point, bool cancelled = false);
-    void _pulse(std::optional<Vec2> point = std::nullopt);
+    void _pointer_up(Vec2 point, bool cancelled = false, uint64_t event_usec = 0);
+    void _pulse(std::optional<Vec2> point = std::nullopt, uint64_t event_usec = 0);
+    // How long ago an input event happened, in seconds: never in the future
+    // and never before the previous frame (0 for an unstamped event).
+    double _event_age(uint64_t event_usec) const;
+    // The music's transport time at an input event.
+    double _event_music_time(uint64_t event_usec);
     void _release_energy();
     int _slot_at_point(Vec2 point) const;
     bool _handle_slot_input(const InputEvent& event);
@@ -609,10 +616,12 @@ private:
 
     // ---- Battle input (main_input.cpp) ---------------------------------------------
     void _update_slot_hold(double delta);
-    void _cancel_pointer();
+    void _cancel_pointer(uint64_t event_usec = 0);
     void _cancel_slot_press();
 
     const Clock& _clocks;
+    // The clock's microseconds when the latest frame began.
+    uint64_t _frame_usec = 0;
     AudioHost& _audio;
     std::string _data_dir;
     // Save files found unreadable at start-up: kept aside before any save.
