@@ -1,10 +1,11 @@
 // Whole frames of every screen at 540 x 960 on SDL's software renderer, over
 // the battle at cap load (busy_game.hpp): the battle itself, the pause sheet
-// over it, the upgrade draft, the defeat screen, the campaign result and the
-// reward burst (over the paused battle, as after a restored run). A frame is what the host does
-// each frame: the controller's update of 1/60 s on the fake clock, then the drawing of the whole
-// control tree. Each benchmark reports the median and the 90th percentile of its frame times and
-// the draw calls of its last frame.
+// over it, the upgrade draft, the defeat screen, the campaign result, the
+// reward burst (over the paused battle, as after a restored run) and the
+// hangar's tabs and campaign map. A frame is what the host does each frame:
+// the controller's update of 1/60 s on the fake clock, then the drawing of the
+// whole control tree. Each benchmark reports the median and the 90th
+// percentile of its frame times and the draw calls of its last frame.
 //
 // With ZIVOLO_SCREEN_PNG_DIR set, each screen is also written there as
 // <name>.png after its warm-up, for comparing pictures between builds.
@@ -24,6 +25,7 @@
 #include "core/profile/resource_amounts.hpp"
 #include "platform/sdl/canvas.hpp"
 #include "view/screens/campaign_result.hpp"
+#include "view/screens/hangar.hpp"
 #include "view/screens/reward_burst.hpp"
 
 namespace zivolo {
@@ -156,8 +158,54 @@ void BM_ScreenCampaignResult(benchmark::State& state) {
 void BM_ScreenRewardBurst(benchmark::State& state) {
     run(state, "reward_burst", {open_reward_burst, keep_reward_burst});
 }
-// The hangar's tabs (home, campaign map, arsenal, upgrades) belong here, one
-// benchmark each opened through the controller, once the hangar is wired.
+
+// The hangar over the paused battle, opened through the controller as the
+// pause sheet's "МАСТЕРСКАЯ" does, for a player well into the campaign.
+void open_hangar(BusyGame& game, int tab, bool stage_list) {
+    Main& m = *game.main;
+    Progression& p = m.profile;
+    p.sparks = 48000;
+    p.details = 2600;
+    p.cores = 14;
+    for (int32_t& level : p.research_levels) level = 2;
+    p.research_levels[4] = 0;
+    for (size_t i = 0; i < 6; ++i) p.campaign_stars_normal[i] = static_cast<int32_t>(1 + i % 3);
+    Access::open_hangar_from_battle(m);
+    // The hangar at rest: the reward burst it opens with has its own benchmark.
+    for (int i = 0; i < 600 && Access::reward_burst(m)->playing; ++i) game.frame(FRAME);
+    Hangar& hangar = *Access::hangar(m);
+    hangar.select_tab(tab);
+    if (stage_list) hangar.show_stage_list();
+}
+
+void BM_ScreenHangarHome(benchmark::State& state) {
+    run(state, "hangar_home", {[](BusyGame& g) { open_hangar(g, 0, false); }, {}});
+}
+void BM_ScreenHangarMap(benchmark::State& state) {
+    run(state, "hangar_map", {[](BusyGame& g) { open_hangar(g, 0, true); }, {}});
+}
+void BM_ScreenHangarConditions(benchmark::State& state) {
+    run(state, "hangar_conditions",
+        {[](BusyGame& g) {
+             open_hangar(g, 0, false);
+             Access::hangar(*g.main)->show_stage_details();
+         },
+         {}});
+}
+void BM_ScreenHangarArsenal(benchmark::State& state) {
+    run(state, "hangar_arsenal", {[](BusyGame& g) { open_hangar(g, 1, false); }, {}});
+}
+void BM_ScreenHangarWeapon(benchmark::State& state) {
+    run(state, "hangar_weapon",
+        {[](BusyGame& g) {
+             open_hangar(g, 1, false);
+             Access::hangar(*g.main)->select_weapon(1);
+         },
+         {}});
+}
+void BM_ScreenHangarUpgrades(benchmark::State& state) {
+    run(state, "hangar_upgrades", {[](BusyGame& g) { open_hangar(g, 2, false); }, {}});
+}
 
 BENCHMARK(BM_ScreenBattle)->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(BM_ScreenPause)->Unit(benchmark::kMillisecond)->Iterations(300);
@@ -165,6 +213,12 @@ BENCHMARK(BM_ScreenDraft)->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(BM_ScreenDefeat)->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(BM_ScreenCampaignResult)->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK(BM_ScreenRewardBurst)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_ScreenHangarHome)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_ScreenHangarMap)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_ScreenHangarConditions)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_ScreenHangarArsenal)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_ScreenHangarWeapon)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_ScreenHangarUpgrades)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 }  // namespace
 }  // namespace zivolo
