@@ -282,9 +282,13 @@ void Host::run(App& app) {
             // Nothing is drawn while away; wake for the system's next word.
             SDL_WaitEventTimeout(nullptr, 100);
         } else if (!paced_by_vsync) {
-            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-            if (spent < MIN_FRAME_SECONDS) {
-                SDL_Delay(static_cast<uint32_t>((MIN_FRAME_SECONDS - spent) * 1000.0));
+            // The wait is spent reading the system's events a millisecond at a
+            // time: SDL stamps an event when it reads it, so a tap keeps the
+            // moment it happened rather than the next frame's.
+            const uint64_t end = now + static_cast<uint64_t>(MIN_FRAME_SECONDS * frequency);
+            while (SDL_GetPerformanceCounter() + static_cast<uint64_t>(0.001 * frequency) < end) {
+                SDL_PumpEvents();
+                SDL_Delay(1);
             }
         }
     }
