@@ -304,7 +304,7 @@ public:
     // Ring slots whose weapon is still flying in; they show empty until it lands.
     std::vector<int32_t> pending_arrival_slots;
     // The slot whose sheet is open, -1 for none.
-    int menu_slot = -1;
+    int slot_menu_index = -1;
     // The battle was paused without a pending resume when the open sheet
     // chain began; closing the chain leaves it so.
     bool utility_was_paused = false;

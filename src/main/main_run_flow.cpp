@@ -106,7 +106,7 @@ void Main::_initialize_run() {
     resume_pending = false;
     inventory_page = 0;
     slot_combo_page = 0;
-    menu_slot = -1;
+    slot_menu_index = -1;
 
     const Int32Array weapon_levels = profile.weapon_effective_levels();
     sim.apply_permanent_upgrades(profile.levels, weapon_levels);

@@ -275,7 +275,7 @@ void Main::_toggle_pause() {
     if (_modal_layer) _modal_layer->hide();
     _clear_modal_buttons();
     modal_kind.clear();
-    menu_slot = -1;
+    slot_menu_index = -1;
     _request_resume();
 }
 
@@ -283,7 +283,7 @@ void Main::_toggle_pause() {
 
 void Main::_show_menu(std::string_view title, std::string_view subtitle) {
     resume_pending = false;
-    menu_slot = -1;
+    slot_menu_index = -1;
     _open_sheet("pause", title, subtitle);
     _sheet_button("ПРОДОЛЖИТЬ", [this] { _toggle_pause(); });
     _sheet_button("МАСТЕРСКАЯ", [this] { _open_hangar_from_battle(); });
@@ -343,7 +343,7 @@ void Main::_close_utility() {
     if (_modal_layer) _modal_layer->hide();
     _clear_modal_buttons();
     modal_kind.clear();
-    menu_slot = -1;
+    slot_menu_index = -1;
     accumulator = 0.0;
     _update_hud();
     if (!sim.pending_choices.empty() && !auto_build && !sim.game_over) {
@@ -398,13 +398,13 @@ void Main::_return_from_music_credits() {
 void Main::_show_slot_menu(int slot) {
     if (slot < 0 || slot >= SLOT_COUNT || sim.game_over || draft_confirming) return;
     if (!modal_kind.empty() && !is_slot_sheet(modal_kind)) return;
-    menu_slot = slot;
+    slot_menu_index = slot;
     const int kind = sim.module_slots[static_cast<size_t>(slot)];
     const bool filled = kind >= 0 && kind < static_cast<int>(MODULE_NAMES.size());
     const std::string name =
         filled ? std::string(MODULE_NAMES[static_cast<size_t>(kind)]) : "СВОБОДНЫЙ СЛОТ";
     _begin_utility("slot", std::to_string(slot + 1) + " · " + name, SLOT_SUBTITLE);
-    menu_slot = slot;
+    slot_menu_index = slot;
 
     _sheet_button(
         filled ? "СМЕНИТЬ ОРУЖИЕ" : "УСТАНОВИТЬ ОРУЖИЕ", [this] { _show_slot_inventory(); },
@@ -420,8 +420,8 @@ void Main::_show_slot_menu(int slot) {
 }
 
 void Main::_show_slot_inventory() {
-    if ((modal_kind != "slot" && modal_kind != "slot_inventory") || menu_slot < 0 ||
-        menu_slot >= SLOT_COUNT) {
+    if ((modal_kind != "slot" && modal_kind != "slot_inventory") || slot_menu_index < 0 ||
+        slot_menu_index >= SLOT_COUNT) {
         return;
     }
     std::vector<int32_t> stored;
@@ -443,9 +443,9 @@ void Main::_show_slot_inventory() {
                              "Нажми на оружие, чтобы установить его.\nСнятое сохранит "
                              "прокачку · страница %d/%d",
                              inventory_page + 1, pages);
-    const int slot = menu_slot;
+    const int slot = slot_menu_index;
     _begin_utility("slot_inventory", "ОРУЖИЕ ДЛЯ СЛОТА " + std::to_string(slot + 1), subtitle);
-    menu_slot = slot;
+    slot_menu_index = slot;
     for (int32_t k : inventory_ids) {
         const std::string text = std::string(MODULE_NAMES[static_cast<size_t>(k)]) + " · ур. " +
                                  std::to_string(sim.module_levels[static_cast<size_t>(k)]) +
@@ -468,8 +468,8 @@ void Main::_change_slot_inventory_page(int direction) {
 }
 
 void Main::_set_slot_weapon(int weapon) {
-    if (modal_kind != "slot_inventory" || menu_slot < 0 || sim.is_equipped(weapon)) return;
-    const int slot = menu_slot;
+    if (modal_kind != "slot_inventory" || slot_menu_index < 0 || sim.is_equipped(weapon)) return;
+    const int slot = slot_menu_index;
     if (!sim.equip_module(weapon, slot)) return;
     haptics.play("upgrade");
     if (_action_feedback && _sheet) {
@@ -482,8 +482,8 @@ void Main::_set_slot_weapon(int weapon) {
 }
 
 void Main::_remove_slot_weapon() {
-    if (modal_kind != "slot" || menu_slot < 0) return;
-    const int slot = menu_slot;
+    if (modal_kind != "slot" || slot_menu_index < 0) return;
+    const int slot = slot_menu_index;
     if (!sim.unequip_module(slot)) return;
     _save_run();
     _update_hud();
@@ -491,11 +491,11 @@ void Main::_remove_slot_weapon() {
 }
 
 void Main::_show_slot_combos() {
-    if ((modal_kind != "slot" && modal_kind != "slot_combos") || menu_slot < 0 ||
-        menu_slot >= SLOT_COUNT) {
+    if ((modal_kind != "slot" && modal_kind != "slot_combos") || slot_menu_index < 0 ||
+        slot_menu_index >= SLOT_COUNT) {
         return;
     }
-    const int slot = menu_slot;
+    const int slot = slot_menu_index;
     const int kind = sim.module_slots[static_cast<size_t>(slot)];
     if (kind < 0 || kind >= static_cast<int>(MODULE_NAMES.size())) return;
 
@@ -517,7 +517,7 @@ void Main::_show_slot_combos() {
                    page_text("Нужны редкая карточка и два орудия в зиволе.\nВключение бесплатно · "
                              "страница %d/%d",
                              slot_combo_page + 1, pages));
-    menu_slot = slot;
+    slot_menu_index = slot;
     slot_combo_ids.clear();
     for (size_t i = first; i < last; ++i) {
         const Dict& row = recipes[i];

@@ -201,7 +201,7 @@ TEST(MainInputSlots, HoldTimeAndTapSlopDecideTapOrDrag) {
         EXPECT_EQ(m.slot_press_index, -1);
         EXPECT_FALSE(A::drag_preview(m)->is_visible());
         EXPECT_EQ(m.modal_kind == "slot", c.sheet);
-        EXPECT_EQ(m.menu_slot, c.sheet ? c.slot : -1);
+        EXPECT_EQ(m.slot_menu_index, c.sheet ? c.slot : -1);
         EXPECT_EQ(m.paused, c.sheet) << "only the sheet pauses the battle";
         EXPECT_EQ(m.sim.module_slots[0], 0);
     }
@@ -213,7 +213,7 @@ TEST(MainInputSlots, ATapOpensTheSlotSheetAndTheBackActionClosesIt) {
     mouse_down(m, slot_center(m, 3));
     mouse_up(m, slot_center(m, 3));
     ASSERT_EQ(m.modal_kind, "slot");
-    EXPECT_EQ(m.menu_slot, 3);
+    EXPECT_EQ(m.slot_menu_index, 3);
     EXPECT_TRUE(A::modal_layer(m)->is_visible());
     const double energy = m.sim.pulse_energy;
 
@@ -227,7 +227,7 @@ TEST(MainInputSlots, ATapOpensTheSlotSheetAndTheBackActionClosesIt) {
     m.on_back();
     EXPECT_FALSE(A::modal_layer(m)->is_visible());
     EXPECT_TRUE(m.modal_kind.empty());
-    EXPECT_EQ(m.menu_slot, -1);
+    EXPECT_EQ(m.slot_menu_index, -1);
     EXPECT_TRUE(m.resume_pending) << "the battle goes on from the next beat";
     EXPECT_DOUBLE_EQ(m.sim.pulse_energy, energy);
 }
