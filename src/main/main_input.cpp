@@ -378,6 +378,9 @@ void Main::_finish_slot_press(Vec2 point, bool cancelled) {
     }
     _cancel_slot_press();
     if (!was_drag && tap) {
+        // Every slot's sheets open on their first pages.
+        inventory_page = 0;
+        slot_combo_page = 0;
         sound.play_ui();
         _show_slot_menu(origin);
     }

@@ -232,6 +232,19 @@ TEST(MainInputSlots, ATapOpensTheSlotSheetAndTheBackActionClosesIt) {
     EXPECT_DOUBLE_EQ(m.sim.pulse_energy, energy);
 }
 
+TEST(MainInputSlots, ATapOpensTheSlotSheetsOnTheirFirstPages) {
+    RunningRig rig;
+    Main& m = rig.m();
+    // Left on later pages by an earlier visit to the sheets.
+    m.inventory_page = 1;
+    m.slot_combo_page = 2;
+    mouse_down(m, slot_center(m, 2));
+    mouse_up(m, slot_center(m, 2));
+    ASSERT_EQ(m.modal_kind, "slot");
+    EXPECT_EQ(m.inventory_page, 0);
+    EXPECT_EQ(m.slot_combo_page, 0);
+}
+
 TEST(MainInputSlots, ADropSwapsOnlyOnAnotherPanel) {
     struct Case {
         const char* name;
