@@ -104,6 +104,7 @@ std::string Main::_new_run_id() const {
 // ---- Frame -------------------------------------------------------------------
 
 void Main::frame(double dt) {
+    _frame_usec = _clocks.ticks_usec();
     const double delta = std::isfinite(dt) && dt > 0.0 ? dt : 0.0;
     if (_started) {
         _process(delta);
@@ -256,8 +257,11 @@ void Main::draw(Canvas& canvas) {
     // Labels measure with the fonts they are drawn with.
     if (_tree.canvas() != &canvas) {
         _tree.set_canvas(&canvas);
-        // The slot names are fitted again with the fonts they are drawn in.
-        if (_started) _update_hud();
+        // The slot names and the sheet are fitted again with the fonts they are drawn in.
+        if (_started) {
+            _update_hud();
+            _layout_sheet();
+        }
     }
     _tree.draw(canvas);
 }

@@ -28,6 +28,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <numbers>
 #include <optional>
 #include <span>
@@ -41,6 +42,7 @@
 #include "audio/ui_audio.hpp"
 #include "core/battle/battle_event.hpp"
 #include "core/battle/battle_simulation.hpp"
+#include "core/profile/offline_progress.hpp"
 #include "core/profile/progression.hpp"
 #include "core/profile/resource_rewards.hpp"
 #include "main/unreadable_saves.hpp"
@@ -73,6 +75,7 @@ class ProgressBar;
 class PulseButton;
 class RewardBurst;
 class RhythmReadout;
+class UISymbol;
 class UpgradeDraft;
 
 // The whole run in progress as the run file keeps it, and the id the
@@ -301,7 +304,7 @@ public:
     // Ring slots whose weapon is still flying in; they show empty until it lands.
     std::vector<int32_t> pending_arrival_slots;
     // The slot whose sheet is open, -1 for none.
-    int menu_slot = -1;
+    int slot_menu_index = -1;
     // The battle was paused without a pending resume when the open sheet
     // chain began; closing the chain leaves it so.
     bool utility_was_paused = false;
@@ -316,8 +319,13 @@ public:
     bool campaign_result_presented = false;
     bool defeat_presented = false;
     bool offline_calculating = false;
-    // The offline summary waiting to be acknowledged; empty when none.
+    // The worker of the running catch-up; none between catch-ups.
+    std::unique_ptr<OfflineProgress> offline_worker;
+    // The offline summary waiting to be acknowledged, summed over absences;
+    // empty when none.
     Dict offline_summary;
+    // The summary waiting when the running catch-up began.
+    Dict offline_previous_summary;
     bool offline_needs_rewards = false;
     // Unix seconds of the departure an offline catch-up simulates from.
     double offline_anchor = 0.0;
@@ -410,6 +418,8 @@ private:
     void _update_hud();
     void _update_slot_panels(const std::vector<Dict>& combos);
     bool _slot_has_ready_combo(int slot) const;
+    // The core's health in whole percent of its maximum.
+    int64_t _health_percent() const;
     bool _slot_has_ready_combo(int slot, const std::vector<Dict>& combos) const;
     // The screen rectangle of slot panel 0..5 in the current window.
     Rect2 _slot_rect(int slot) const;
@@ -422,10 +432,17 @@ private:
     static StyleBox _box(Color fill, Color border, float radius);
 
     // ---- Battle input (main_input.cpp) --------------------------------------------
-    void _pointer_down(Vec2 point, int touch_id = -1);
+    // `event_usec` is when the input event happened (InputEvent::time_usec;
+    // 0 for now): taps and releases are judged at that moment.
+    void _pointer_down(Vec2 point, int touch_id = -1, uint64_t event_usec = 0);
     void _pointer_move(Vec2 point);
-    void _pointer_up(Vec2 point, bool cancelled = false);
-    void _pulse(std::optional<Vec2> point = std::nullopt);
+    void _pointer_up(Vec2 point, bool cancelled = false, uint64_t event_usec = 0);
+    void _pulse(std::optional<Vec2> point = std::nullopt, uint64_t event_usec = 0);
+    // How long ago an input event happened, in seconds: never in the future
+    // and never before the previous frame (0 for an unstamped event).
+    double _event_age(uint64_t event_usec) const;
+    // The music's transport time at an input event.
+    double _event_music_time(uint64_t event_usec);
     void _release_energy();
     int _slot_at_point(Vec2 point) const;
     bool _handle_slot_input(const InputEvent& event);
@@ -494,17 +511,38 @@ private:
     void _show_onboarding();
     void _finish_onboarding();
 
-    // ---- Operations of the offline catch-up (main_pending.cpp) ------------------------
-    // Each is called at its place and does nothing until its own work lands.
-    bool _settle_offline_rewards();
-    bool _start_offline_catchup();
+    // ---- Offline catch-up (main_offline.cpp) --------------------------------------
+    // An endless battle that was launched goes on while the game is away.
+    bool _endless_background_allowed() const;
+    // A launch, a wave retry and Continue turn the rule on (or off for a campaign).
+    void _enable_endless_background();
+    // No catch-up, no summary, the rule off, the departure now: a new run.
+    void _reset_offline_state();
+    // Plays the time since the departure behind the loading sheet; `now` in
+    // Unix seconds, negative for the wall clock. False when nothing is played.
+    bool _start_offline_catchup(double now = -1.0);
+    // One frame's slice; true when the catch-up is done.
     bool _advance_offline_catchup(int64_t budget_usec);
-    void _finish_offline_catchup();
     double _offline_simulated_seconds() const;
+    // Focus lost in the middle: the run before the catch-up comes back.
+    void _abandon_offline_catchup();
+    void _finish_offline_catchup();
+    // Banks the summary's resources when they wait; true when nothing waits.
+    bool _settle_offline_rewards();
+    void _build_offline_widgets();
+    void _show_offline_loading();
     void _set_sheet_subtitle(std::string text);
     void _show_offline_result();
-    bool _endless_background_allowed() const;
-    void _enable_endless_background();
+    // The amounts and detail text of the result sheet below `top`; their height.
+    double _layout_offline_widgets(double top, double inner_w, double padding);
+    void _fit_sheet_title(double inner_w);
+    // Banks and saves; with end_run the run ends. False restores the run.
+    bool _acknowledge_offline_result(bool end_run);
+    void _continue_offline_result();
+    void _dismiss_offline_result();
+    // A summary read back from the run file; empty when any key is not one a
+    // summary holds or its value is not of its kind.
+    static Dict _validated_offline_summary(const Value& value);
 
     // ---- Per-run rewards and hangar purchases (main_rewards.cpp) --------------------
     void _reset_resource_tracking();
@@ -578,10 +616,12 @@ private:
 
     // ---- Battle input (main_input.cpp) ---------------------------------------------
     void _update_slot_hold(double delta);
-    void _cancel_pointer();
+    void _cancel_pointer(uint64_t event_usec = 0);
     void _cancel_slot_press();
 
     const Clock& _clocks;
+    // The clock's microseconds when the latest frame began.
+    uint64_t _frame_usec = 0;
     AudioHost& _audio;
     std::string _data_dir;
     // Save files found unreadable at start-up: kept aside before any save.
@@ -603,6 +643,10 @@ private:
     Control* _sheet = nullptr;
     Label* _sheet_title = nullptr;
     Label* _sheet_subtitle = nullptr;
+    // The offline result's amounts under their currency glyphs, and its detail text.
+    std::array<UISymbol*, 3> _offline_glyphs{};
+    std::array<Label*, 3> _offline_amounts{};
+    Label* _offline_detail = nullptr;
     std::function<bool(std::string_view url)> _open_url;
     Control* _hangar_layer = nullptr;
     Hangar* _hangar = nullptr;

@@ -60,7 +60,7 @@ void Main::_show_draft() {
     _cancel_pointer();
     // The draft replaces whatever sheet was open.
     if (_modal_layer) _modal_layer->hide();
-    menu_slot = -1;
+    slot_menu_index = -1;
     modal_kind = "draft";
 
     const std::vector<Dict> cards = DraftCard::make_all(sim, sim.pending_choices);

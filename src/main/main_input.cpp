@@ -71,7 +71,7 @@ void Main::input_before(InputEvent& event) {
     if (drag_touch_id >= 0) {
         if (event.pointer != drag_touch_id) return;
         if (event.kind == InputKind::Release || event.kind == InputKind::Cancel) {
-            _pointer_up(event.position, event.kind == InputKind::Cancel);
+            _pointer_up(event.position, event.kind == InputKind::Cancel, event.time_usec);
             event.accept();
         } else if (event.kind == InputKind::Motion) {
             _pointer_move(event.position);
@@ -82,10 +82,10 @@ void Main::input_before(InputEvent& event) {
     // A mouse drag hears only the real mouse.
     if (!event.is_real_mouse()) return;
     if (event.kind == InputKind::Release && event.button == MOUSE_LEFT) {
-        _pointer_up(event.position);
+        _pointer_up(event.position, false, event.time_usec);
         event.accept();
     } else if (event.kind == InputKind::Cancel && event.button == MOUSE_LEFT) {
-        _pointer_up(event.position, true);
+        _pointer_up(event.position, true, event.time_usec);
         event.accept();
     } else if (event.kind == InputKind::Motion) {
         // Held motion turns; motion without the button means it was let go
@@ -93,7 +93,7 @@ void Main::input_before(InputEvent& event) {
         if (left_held(event)) {
             _pointer_move(event.position);
         } else {
-            _cancel_pointer();
+            _cancel_pointer(event.time_usec);
         }
         event.accept();
     }
@@ -113,29 +113,46 @@ void Main::input_after(InputEvent& event) {
     }
     if (paused || sim.game_over || _hangar_visible() || _sheet_open()) return;
     if (event.is_action_pressed("pulse")) {
-        _pulse();
+        _pulse(std::nullopt, event.time_usec);
         event.accept();
         return;
     }
     if (event.kind != InputKind::Press) return;
     if (event.is_touch()) {
         // A second finger during a ring drag is swallowed: no tap, no drag.
-        if (!dragging) _pointer_down(event.position, event.pointer);
+        if (!dragging) _pointer_down(event.position, event.pointer, event.time_usec);
         if (dragging) event.accept();
         return;
     }
     if (!event.is_left_mouse() || event.device < 0) return;
     if (dragging && drag_touch_id >= 0) return;
-    _pointer_down(event.position);
+    _pointer_down(event.position, -1, event.time_usec);
     if (dragging) event.accept();
+}
+
+// ---- Input time ----------------------------------------------------------------------------
+
+double Main::_event_age(uint64_t event_usec) const {
+    if (event_usec == 0) return 0.0;
+    const uint64_t now = _clocks.ticks_usec();
+    // Events reach the game at the start of a frame, so one that claims to be
+    // older than the frame before happened then at the earliest.
+    const uint64_t at = std::clamp(event_usec, std::min(_frame_usec, now), now);
+    return static_cast<double>(now - at) / 1e6;
+}
+
+double Main::_event_music_time(uint64_t event_usec) {
+    const double now = music.transport_time();
+    return std::max(0.0, now - _event_age(event_usec));
 }
 
 // ---- Rhythm taps and the release ----------------------------------------------------------
 
-void Main::_pulse(std::optional<Vec2> point) {
+void Main::_pulse(std::optional<Vec2> point, uint64_t event_usec) {
     if (paused || application_inactive || sim.game_over || sim.campaign_complete) return;
     _tap_point = point;
-    sim.trigger_rhythm_pulse(music.transport_time());
+    // Graded when the finger landed, not when the frame got to it.
+    sim.trigger_rhythm_pulse(_event_music_time(event_usec));
     _dispatch_events();
     _update_hud();
 }
@@ -149,14 +166,14 @@ void Main::_release_energy() {
 
 // ---- Ring drag ---------------------------------------------------------------------------------
 
-void Main::_pointer_down(Vec2 point, int touch_id) {
+void Main::_pointer_down(Vec2 point, int touch_id, uint64_t event_usec) {
     if (dragging || slot_press_index >= 0 || paused || sim.game_over) return;
     if (!finite(point) || _sheet_open()) return;
     const Vec2 size = _tree.size();
     if (!contains({0.0, 0.0, size.x, size.y}, point)) return;
 
     // Every press that no control took is a tap, wherever it lands.
-    _pulse(point);
+    _pulse(point, event_usec);
     if (!contains(sim.arena, point)) return;
     // The tap may have ended the battle or opened something.
     if (paused || sim.game_over) return;
@@ -212,15 +229,15 @@ void Main::_pointer_move(Vec2 point) {
     drag_last_sector = sector;
 }
 
-void Main::_pointer_up(Vec2 point, bool cancelled) {
+void Main::_pointer_up(Vec2 point, bool cancelled, uint64_t event_usec) {
     if (!dragging) return;
     if (!cancelled) _pointer_move(point);
-    _cancel_pointer();
+    _cancel_pointer(event_usec);
 }
 
-void Main::_cancel_pointer() {
-    // The ring turns by itself again from the next beat.
-    if (dragging && drag_engaged) sim.release_manual_aim(music.transport_time());
+void Main::_cancel_pointer(uint64_t event_usec) {
+    // The ring turns by itself again from the next beat after the release.
+    if (dragging && drag_engaged) sim.release_manual_aim(_event_music_time(event_usec));
     dragging = false;
     drag_engaged = false;
     drag_angle_valid = false;
@@ -279,7 +296,8 @@ bool Main::_handle_slot_input(const InputEvent& event) {
 
     slot_press_index = slot;
     slot_pointer_id = event.is_touch() ? event.pointer : -1;
-    slot_press_elapsed = 0.0;
+    // The hold counts from the press itself.
+    slot_press_elapsed = _event_age(event.time_usec);
     slot_press_origin = slot_pointer_position = event.position;
     slot_press_canceled = false;
     slot_drag_active = false;
@@ -360,6 +378,9 @@ void Main::_finish_slot_press(Vec2 point, bool cancelled) {
     }
     _cancel_slot_press();
     if (!was_drag && tap) {
+        // Every slot's sheets open on their first pages.
+        inventory_page = 0;
+        slot_combo_page = 0;
         sound.play_ui();
         _show_slot_menu(origin);
     }

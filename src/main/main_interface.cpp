@@ -306,12 +306,7 @@ void Main::_update_hud() {
         _status->set_text(
             format_ints("ВОЛНА %lld · %lld/%lld", sim.wave, sim.wave_kills, sim.wave_total));
     }
-    const double max_health = std::max(1.0, sim.max_health);
-    // Multiplied before dividing, so 29 of 100 reads 29 and not 28.
-    const double share = 100.0 * sim.health / max_health;
-    const int64_t percent =
-        std::isfinite(share) ? static_cast<int64_t>(std::clamp(share, -1e9, 1e9)) : 0;
-    _core_health->set_text(format_int("ЯДРО %lld%%", percent));
+    _core_health->set_text(format_int("ЯДРО %lld%%", _health_percent()));
     // The warning colour replaces the cyan: multiplied into it, it came out grey.
     _core_health->set_color(hex(sim.health < 0.3 * sim.max_health ? LOW_HEALTH_TINT : CYAN));
     _wave_bar->set_value(
@@ -344,6 +339,12 @@ void Main::_update_hud() {
     _pulse_button->set_disabled(!(energy > 0.0) || paused || sim.game_over);
 
     _update_slot_panels(combos);
+}
+
+int64_t Main::_health_percent() const {
+    // Multiplied before dividing, so 29 of 100 reads 29 and not 28.
+    const double share = 100.0 * sim.health / std::max(1.0, sim.max_health);
+    return std::isfinite(share) ? static_cast<int64_t>(std::clamp(share, -1e9, 1e9)) : 0;
 }
 
 bool Main::_slot_has_ready_combo(int slot) const {

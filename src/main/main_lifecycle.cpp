@@ -50,10 +50,7 @@ void Main::on_focus_lost() {
     _close_draft();
     _forget_draft_key();
     const bool catchup_interrupted = offline_calculating;
-    if (catchup_interrupted) {
-        offline_calculating = false;
-        _restore_run_origin();
-    }
+    if (catchup_interrupted) _abandon_offline_catchup();
     application_inactive = true;
     // The departure of an interrupted catch-up stands, so the next return
     // simulates the whole absence again.
@@ -65,11 +62,15 @@ void Main::on_focus_lost() {
     music.suspend(true);
     if (!catchup_interrupted) _claim_resources();
     _save_run();
-    // The reset sheet stays: it leads back to the hangar whichever way it
-    // closes, and a pause sheet in its place could resume a battle that was
-    // never launched.
-    if (!_hangar_visible() && modal_kind != "offline_result" && modal_kind != "campaign_result" &&
-        modal_kind != "reset" && !sim.game_over) {
+    if (!offline_summary.empty()) {
+        // A result waiting to be acknowledged stays on top, also when a catch-up
+        // played over it was cut short.
+        if (modal_kind != "offline_result") _show_offline_result();
+    } else if (!_hangar_visible() && modal_kind != "campaign_result" && modal_kind != "reset" &&
+               !sim.game_over) {
+        // The reset sheet stays: it leads back to the hangar whichever way it
+        // closes, and a pause sheet in its place could resume a battle that was
+        // never launched.
         paused = true;
         resume_pending = false;
         _show_menu("ПАУЗА", _endless_background_allowed()

@@ -100,19 +100,13 @@ void Main::_initialize_run() {
     _cancel_pointer();
     ++selection_epoch;
 
-    offline_calculating = false;
-    offline_origin_record.clear();
-    offline_summary.clear();
-    offline_needs_rewards = false;
-    offline_anchor = 0.0;
-    offline_saved_at = _clocks.unix_time();
-    offline_endless_started = false;
+    _reset_offline_state();
 
     sim.reset(test_mode ? TEST_SEED : static_cast<int64_t>(std::floor(_clocks.unix_time())));
     resume_pending = false;
     inventory_page = 0;
     slot_combo_page = 0;
-    menu_slot = -1;
+    slot_menu_index = -1;
 
     const Int32Array weapon_levels = profile.weapon_effective_levels();
     sim.apply_permanent_upgrades(profile.levels, weapon_levels);

@@ -152,8 +152,8 @@ bool Main::_restore_run_record(const RunRecord& record) {
     offline_saved_at = std::isfinite(departure) && departure > 0.0 ? departure : 0.0;
     offline_anchor = 0.0;
 
-    const Dict* summary = record.get("offline_summary").dict();
-    offline_summary = summary ? *summary : Dict();
+    // A summary the game could not have written is dropped; the run loads all the same.
+    offline_summary = _validated_offline_summary(record.get("offline_summary"));
     offline_needs_rewards =
         !offline_summary.empty() && bool_of(record, "offline_needs_rewards", false);
 

@@ -103,6 +103,7 @@ void Main::_build_sheet() {
     };
     _sheet_title = _label(*_sheet, "", 27.0f, INK);
     _sheet_subtitle = _label(*_sheet, "", 14.0f, MUTED, true);
+    _build_offline_widgets();
 }
 
 void Main::_open_sheet(std::string_view kind, std::string_view title, std::string_view subtitle) {
@@ -148,6 +149,7 @@ void Main::_layout_sheet() {
     const double w = size.x, h = size.y;
     const double sheet_w = std::max(0.0, w - 2.0 * SHEET_SIDE);
     const double inner_w = std::max(0.0, sheet_w - 2.0 * SHEET_PADDING);
+    _fit_sheet_title(inner_w);
 
     double subtitle_h = SHORT_SUBTITLE_HEIGHT;
     if (_sheet_subtitle && !_sheet_subtitle->text().empty()) {
@@ -182,18 +184,25 @@ void Main::_layout_sheet() {
     double buttons_h = 0.0;
     for (const Row& r : rows) buttons_h += r.height + BUTTON_GAP;
 
-    double sheet_h = SHEET_PADDING + TITLE_HEIGHT + SUBTITLE_GAP + subtitle_h + BUTTON_GAP +
-                     buttons_h + SHEET_PADDING - BUTTON_GAP;
+    const double subtitle_y = SHEET_PADDING + TITLE_HEIGHT + SUBTITLE_GAP;
+    const double content_y = subtitle_y + subtitle_h + BUTTON_GAP;
+    // The offline result's amounts and detail text sit between the subtitle
+    // and the buttons; on other sheets they hide.
+    double content_h = _layout_offline_widgets(content_y, inner_w, SHEET_PADDING);
+    if (content_h > 0.0) content_h += BUTTON_GAP;
+
+    double sheet_h = content_y + content_h + buttons_h + SHEET_PADDING - BUTTON_GAP;
     if (modal_kind == "offline_result") sheet_h = std::min(sheet_h, std::max(0.0, h - 64.0));
     // A window too short for the sheet keeps its height and its top in view.
     const double top = std::max(SHEET_MIN_TOP, h - sheet_h - SHEET_BOTTOM);
     _sheet->set_rect({SHEET_SIDE, top, sheet_w, sheet_h});
 
     _sheet_title->set_rect({SHEET_PADDING, SHEET_PADDING, inner_w, TITLE_HEIGHT});
-    const double subtitle_y = SHEET_PADDING + TITLE_HEIGHT + SUBTITLE_GAP;
     _sheet_subtitle->set_rect({SHEET_PADDING, subtitle_y, inner_w, subtitle_h});
 
-    double y = subtitle_y + subtitle_h + BUTTON_GAP;
+    // The offline result's buttons stand on the sheet's bottom edge.
+    double y = modal_kind == "offline_result" ? sheet_h - SHEET_PADDING - (buttons_h - BUTTON_GAP)
+                                              : content_y + content_h;
     size_t next = 0;
     for (const Row& r : rows) {
         // Half-width cells stay half width in a row of one, as in the weapon grid.
@@ -225,7 +234,9 @@ void Main::_toggle_pause() {
         return;
     }
     if (modal_kind == "campaign_result" || modal_kind == "defeat") return;
-    if (offline_calculating || modal_kind == "offline_result") return;
+    // A result waiting to be acknowledged stays on top: under it there is
+    // nothing to pause.
+    if (offline_calculating || modal_kind == "offline_result" || !offline_summary.empty()) return;
     _cancel_slot_press();
     if (draft_confirming || modal_kind == "draft") return;
     if (modal_kind == "onboarding") {
@@ -264,7 +275,7 @@ void Main::_toggle_pause() {
     if (_modal_layer) _modal_layer->hide();
     _clear_modal_buttons();
     modal_kind.clear();
-    menu_slot = -1;
+    slot_menu_index = -1;
     _request_resume();
 }
 
@@ -272,7 +283,7 @@ void Main::_toggle_pause() {
 
 void Main::_show_menu(std::string_view title, std::string_view subtitle) {
     resume_pending = false;
-    menu_slot = -1;
+    slot_menu_index = -1;
     _open_sheet("pause", title, subtitle);
     _sheet_button("ПРОДОЛЖИТЬ", [this] { _toggle_pause(); });
     _sheet_button("МАСТЕРСКАЯ", [this] { _open_hangar_from_battle(); });
@@ -332,7 +343,7 @@ void Main::_close_utility() {
     if (_modal_layer) _modal_layer->hide();
     _clear_modal_buttons();
     modal_kind.clear();
-    menu_slot = -1;
+    slot_menu_index = -1;
     accumulator = 0.0;
     _update_hud();
     if (!sim.pending_choices.empty() && !auto_build && !sim.game_over) {
@@ -387,13 +398,13 @@ void Main::_return_from_music_credits() {
 void Main::_show_slot_menu(int slot) {
     if (slot < 0 || slot >= SLOT_COUNT || sim.game_over || draft_confirming) return;
     if (!modal_kind.empty() && !is_slot_sheet(modal_kind)) return;
-    menu_slot = slot;
+    slot_menu_index = slot;
     const int kind = sim.module_slots[static_cast<size_t>(slot)];
     const bool filled = kind >= 0 && kind < static_cast<int>(MODULE_NAMES.size());
     const std::string name =
         filled ? std::string(MODULE_NAMES[static_cast<size_t>(kind)]) : "СВОБОДНЫЙ СЛОТ";
     _begin_utility("slot", std::to_string(slot + 1) + " · " + name, SLOT_SUBTITLE);
-    menu_slot = slot;
+    slot_menu_index = slot;
 
     _sheet_button(
         filled ? "СМЕНИТЬ ОРУЖИЕ" : "УСТАНОВИТЬ ОРУЖИЕ", [this] { _show_slot_inventory(); },
@@ -409,8 +420,8 @@ void Main::_show_slot_menu(int slot) {
 }
 
 void Main::_show_slot_inventory() {
-    if ((modal_kind != "slot" && modal_kind != "slot_inventory") || menu_slot < 0 ||
-        menu_slot >= SLOT_COUNT) {
+    if ((modal_kind != "slot" && modal_kind != "slot_inventory") || slot_menu_index < 0 ||
+        slot_menu_index >= SLOT_COUNT) {
         return;
     }
     std::vector<int32_t> stored;
@@ -432,9 +443,9 @@ void Main::_show_slot_inventory() {
                              "Нажми на оружие, чтобы установить его.\nСнятое сохранит "
                              "прокачку · страница %d/%d",
                              inventory_page + 1, pages);
-    const int slot = menu_slot;
+    const int slot = slot_menu_index;
     _begin_utility("slot_inventory", "ОРУЖИЕ ДЛЯ СЛОТА " + std::to_string(slot + 1), subtitle);
-    menu_slot = slot;
+    slot_menu_index = slot;
     for (int32_t k : inventory_ids) {
         const std::string text = std::string(MODULE_NAMES[static_cast<size_t>(k)]) + " · ур. " +
                                  std::to_string(sim.module_levels[static_cast<size_t>(k)]) +
@@ -457,8 +468,8 @@ void Main::_change_slot_inventory_page(int direction) {
 }
 
 void Main::_set_slot_weapon(int weapon) {
-    if (modal_kind != "slot_inventory" || menu_slot < 0 || sim.is_equipped(weapon)) return;
-    const int slot = menu_slot;
+    if (modal_kind != "slot_inventory" || slot_menu_index < 0 || sim.is_equipped(weapon)) return;
+    const int slot = slot_menu_index;
     if (!sim.equip_module(weapon, slot)) return;
     haptics.play("upgrade");
     if (_action_feedback && _sheet) {
@@ -471,8 +482,8 @@ void Main::_set_slot_weapon(int weapon) {
 }
 
 void Main::_remove_slot_weapon() {
-    if (modal_kind != "slot" || menu_slot < 0) return;
-    const int slot = menu_slot;
+    if (modal_kind != "slot" || slot_menu_index < 0) return;
+    const int slot = slot_menu_index;
     if (!sim.unequip_module(slot)) return;
     _save_run();
     _update_hud();
@@ -480,11 +491,11 @@ void Main::_remove_slot_weapon() {
 }
 
 void Main::_show_slot_combos() {
-    if ((modal_kind != "slot" && modal_kind != "slot_combos") || menu_slot < 0 ||
-        menu_slot >= SLOT_COUNT) {
+    if ((modal_kind != "slot" && modal_kind != "slot_combos") || slot_menu_index < 0 ||
+        slot_menu_index >= SLOT_COUNT) {
         return;
     }
-    const int slot = menu_slot;
+    const int slot = slot_menu_index;
     const int kind = sim.module_slots[static_cast<size_t>(slot)];
     if (kind < 0 || kind >= static_cast<int>(MODULE_NAMES.size())) return;
 
@@ -506,7 +517,7 @@ void Main::_show_slot_combos() {
                    page_text("Нужны редкая карточка и два орудия в зиволе.\nВключение бесплатно · "
                              "страница %d/%d",
                              slot_combo_page + 1, pages));
-    menu_slot = slot;
+    slot_menu_index = slot;
     slot_combo_ids.clear();
     for (size_t i = first; i < last; ++i) {
         const Dict& row = recipes[i];

@@ -11,6 +11,11 @@
 // Every event goes first to the pass before the controls, then to the
 // controls, then to the pass after them; whoever takes it calls accept() and
 // the later passes never see it.
+//
+// Time. An event carries when it happened, on the host's monotonic
+// microsecond clock (the game's Clock), so a press can be judged at its own
+// moment rather than at the frame that hands it over. 0 means not known:
+// take it as now.
 
 #include <cstdint>
 #include <string>
@@ -69,6 +74,9 @@ struct InputEvent {
     bool pressed = false;
     // The named action the key is bound to ("pause_battle", "pulse"), or "".
     std::string action;
+
+    // When it happened, in Clock::ticks_usec(); 0 when not known.
+    uint64_t time_usec = 0;
 
     // Set by the pass that takes the event.
     bool accepted = false;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -200,7 +201,7 @@ TEST(MainInputSlots, HoldTimeAndTapSlopDecideTapOrDrag) {
         EXPECT_EQ(m.slot_press_index, -1);
         EXPECT_FALSE(A::drag_preview(m)->is_visible());
         EXPECT_EQ(m.modal_kind == "slot", c.sheet);
-        EXPECT_EQ(m.menu_slot, c.sheet ? c.slot : -1);
+        EXPECT_EQ(m.slot_menu_index, c.sheet ? c.slot : -1);
         EXPECT_EQ(m.paused, c.sheet) << "only the sheet pauses the battle";
         EXPECT_EQ(m.sim.module_slots[0], 0);
     }
@@ -212,7 +213,7 @@ TEST(MainInputSlots, ATapOpensTheSlotSheetAndTheBackActionClosesIt) {
     mouse_down(m, slot_center(m, 3));
     mouse_up(m, slot_center(m, 3));
     ASSERT_EQ(m.modal_kind, "slot");
-    EXPECT_EQ(m.menu_slot, 3);
+    EXPECT_EQ(m.slot_menu_index, 3);
     EXPECT_TRUE(A::modal_layer(m)->is_visible());
     const double energy = m.sim.pulse_energy;
 
@@ -226,9 +227,22 @@ TEST(MainInputSlots, ATapOpensTheSlotSheetAndTheBackActionClosesIt) {
     m.on_back();
     EXPECT_FALSE(A::modal_layer(m)->is_visible());
     EXPECT_TRUE(m.modal_kind.empty());
-    EXPECT_EQ(m.menu_slot, -1);
+    EXPECT_EQ(m.slot_menu_index, -1);
     EXPECT_TRUE(m.resume_pending) << "the battle goes on from the next beat";
     EXPECT_DOUBLE_EQ(m.sim.pulse_energy, energy);
+}
+
+TEST(MainInputSlots, ATapOpensTheSlotSheetsOnTheirFirstPages) {
+    RunningRig rig;
+    Main& m = rig.m();
+    // Left on later pages by an earlier visit to the sheets.
+    m.inventory_page = 1;
+    m.slot_combo_page = 2;
+    mouse_down(m, slot_center(m, 2));
+    mouse_up(m, slot_center(m, 2));
+    ASSERT_EQ(m.modal_kind, "slot");
+    EXPECT_EQ(m.inventory_page, 0);
+    EXPECT_EQ(m.slot_combo_page, 0);
 }
 
 TEST(MainInputSlots, ADropSwapsOnlyOnAnotherPanel) {
@@ -292,6 +306,86 @@ TEST(MainInputSlots, AHeldSlotEndsARingDragAndNoSlotPressStartsDuringOne) {
     EXPECT_EQ(m.drag_touch_id, 0);
     send(m, touch(InputKind::Release, 0, around(m, 0.0)));
     EXPECT_FALSE(m.dragging);
+}
+
+// ---- Taps at their own moment ----------------------------------------------------------------
+
+constexpr double FRAME = 1.0 / 60.0;
+constexpr uint64_t FRAME_USEC = 16'667;
+
+// What the host does for one frame whose input arrived during the last one:
+// the clock moves on by a frame, the event is handed over, then the frame runs.
+// `age_usec` says how long before the hand-over the press happened (none: an
+// event without a time).
+void press_in_next_frame(MainRig& rig, std::optional<int64_t> age_usec) {
+    rig.clock.advance_usec(FRAME_USEC);
+    InputEvent e = mouse(InputKind::Press, {10, 150}, true);
+    if (age_usec) {
+        e.time_usec =
+            static_cast<uint64_t>(static_cast<int64_t>(rig.clock.ticks_usec()) - *age_usec);
+    }
+    send(*rig.main, e);
+    send(*rig.main, mouse(InputKind::Release, {10, 150}, false));
+    rig.main->frame(static_cast<double>(FRAME_USEC) / 1e6);
+}
+
+// How far from its beat the last tap was graded, from its quality.
+double graded_error(const Main& m) {
+    return (1.0 - m.sim.pulse_quality) * B / 2.0;
+}
+
+TEST(MainInputTiming, APressIsGradedWhenItHappenedNotWhenTheFrameTookIt) {
+    struct Case {
+        const char* name;
+        std::optional<int64_t> age_usec;
+        double error;  // the frame hands the press over 20 ms after the beat
+    };
+    const Case cases[] = {
+        {"no time known: the frame's", std::nullopt, 0.020},
+        {"12 ms before the frame: 12 ms earlier", 12'000, 0.008},
+        {"16 ms before the frame: 4 ms after the beat", 16'000, 0.004},
+        // The frame before came 16.667 ms earlier; nothing can be older.
+        {"older than the frame before: that frame's", 40'000, 0.020 - FRAME_USEC / 1e6},
+        {"after the frame (a broken stamp): the frame's", -5'000, 0.020},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunningRig rig;
+        rig.frame_to_transport(3.0 * B + 0.020 - FRAME_USEC / 1e6);
+        press_in_next_frame(rig, c.age_usec);
+        EXPECT_NEAR(rig.m().music.transport_time() - 3.0 * B, 0.020, 2e-6);
+        EXPECT_NEAR(graded_error(rig.m()), c.error, 2e-6);
+    }
+}
+
+TEST(MainInputTiming, OnBeatPressesGradeExactWhereverTheFrameFalls) {
+    RunningRig rig;
+    Main& m = rig.m();
+    int beat = 2;
+    // The frame that takes the press comes 0 to 16 ms after the beat.
+    for (int64_t late_usec = 0; late_usec <= 16'000; late_usec += 2'000, ++beat) {
+        SCOPED_TRACE(::testing::Message() << late_usec << " us late");
+        const double beat_time = beat * B;
+        rig.frame_to_transport(beat_time + late_usec / 1e6 - FRAME_USEC / 1e6);
+        press_in_next_frame(rig, late_usec);
+        EXPECT_EQ(m.sim.last_pulse_grade, PulseGrade::perfect);
+        EXPECT_LT(graded_error(m), 2e-6);
+        EXPECT_EQ(A::rhythm_readout(m)->grade_text(), "ТОЧНО");
+    }
+    EXPECT_EQ(m.sim.pulse_streak, beat - 2);
+}
+
+TEST(MainInputTiming, ASlotHoldCountsFromThePress) {
+    RunningRig rig;
+    Main& m = rig.m();
+    m.sim.module_levels[0] = 1;
+    ASSERT_TRUE(m.sim.equip_module(0, 0));
+    rig.clock.advance_usec(FRAME_USEC);
+    InputEvent press = mouse(InputKind::Press, slot_center(m, 0), true);
+    press.time_usec = rig.clock.ticks_usec() - 10'000;
+    send(m, press);
+    ASSERT_EQ(m.slot_press_index, 0);
+    EXPECT_NEAR(m.slot_press_elapsed, 0.010, 1e-9);
 }
 
 // ---- Real events through the host -------------------------------------------------------------

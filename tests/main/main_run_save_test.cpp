@@ -35,14 +35,7 @@ constexpr const char* SAVE_FAILED = "Не удалось сохранить бо
 // The controller of `rig` goes and a new one starts on the same data folder,
 // as when the game is closed and opened again.
 void restart(MainRig& rig, const std::vector<std::string>& args = NORMAL_START) {
-    rig.main.reset();
-    MainOptions options;
-    options.os_name = "Android";
-    options.vibrator = &rig.vibrator;
-    options.headless = true;
-    rig.main =
-        std::make_unique<Main>(rig.clock, rig.mixer, rig.data.path(), CommandLine(args), options);
-    rig.main->start({540.0, 960.0});
+    rig.restart(args);
 }
 
 std::string run_file(MainRig& rig) {
@@ -158,9 +151,7 @@ TEST(MainRunSave, SaveThenLoadRestoresTheRunExactly) {
     m.reward_claimed = true;
     m.last_reward = 12;
     m.boss_rewards_seen = 2;
-    m.offline_endless_started = true;
-    m.offline_summary = Dict{{"kills", 40}, {"away_seconds", 61.5}};
-    m.offline_needs_rewards = true;
+    // The offline keys are acted on at start-up; their own tests read them back.
     m.resource_details = 123;
     m.resource_cores = 4;
     m.resource_sparks = 5678;
@@ -203,9 +194,6 @@ TEST(MainRunSave, SaveThenLoadRestoresTheRunExactly) {
     EXPECT_TRUE(r.reward_claimed);
     EXPECT_EQ(r.last_reward, 12);
     EXPECT_EQ(r.boss_rewards_seen, 2);
-    EXPECT_TRUE(r.offline_endless_started);
-    EXPECT_EQ(r.offline_summary, (Dict{{"kills", 40}, {"away_seconds", 61.5}}));
-    EXPECT_TRUE(r.offline_needs_rewards);
     EXPECT_EQ(r.resource_details, 123);
     EXPECT_EQ(r.resource_cores, 4);
     EXPECT_EQ(r.resource_sparks, 5678);

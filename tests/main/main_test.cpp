@@ -383,7 +383,9 @@ TEST(MainEvents, UiAudioGroupReachesTheController) {
 TEST(MainLifecycle, FocusLossPausesAndFreezesUntilRegained) {
     MainRig rig(NORMAL_START);
     Main& m = *rig.main;
-    MainTestAccess::launch_endless(m);
+    // A campaign stage: it waits for the player instead of going on while away.
+    m.profile.onboarding_seen = true;
+    MainTestAccess::launch(m, "campaign");
     const int64_t epoch = m.selection_epoch;
     rig.run_to_resume();
     rig.frame(0.1);

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/sdl/button.hpp"
+#include "platform/sdl/canvas.hpp"
 #include "platform/sdl/label.hpp"
 #include "platform/sdl/overlay.hpp"
 #include "platform/sdl/scroll_container.hpp"
@@ -488,6 +491,55 @@ TEST(ControlTreeTest, TimersAndDeferredCallsRunOnTheTreesFrames) {
     log.push_back("frame work");
     tree.run_deferred();
     EXPECT_EQ(log, (std::vector<std::string>{"timer", "frame work", "deferred"}));
+}
+
+TEST(ControlTreeTest, AnOpaqueScreenOverTheWindowHidesWhatLiesBeneath) {
+    struct Case {
+        const char* name;
+        std::function<void(Control& screen, Control& holder)> set_up;
+        bool beneath_drawn;
+    };
+    const Case cases[] = {
+        {"opaque over the whole window", [](Control&, Control&) {}, false},
+        {"not marked opaque", [](Control& s, Control&) { s.set_opaque(false); }, true},
+        {"fading in", [](Control& s, Control&) { s.set_opacity(0.8f); }, true},
+        {"in a faded holder", [](Control&, Control& h) { h.set_opacity(0.5f); }, true},
+        {"hidden", [](Control& s, Control&) { s.hide(); }, true},
+        {"smaller than the window",
+         [](Control& s, Control&) {
+             s.set_fill_parent(false);
+             s.set_rect({0, 0, 400, 300});
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlTree tree;
+        tree.set_size({400, 400});
+        std::vector<std::string> drawn;
+        auto probe = [&drawn](const char* name) {
+            return [&drawn, name](Canvas&, const Control&) { drawn.push_back(name); };
+        };
+        Control* beneath = tree.root().make_child<Control>();
+        beneath->set_fill_parent(true);
+        beneath->draw_handler = probe("beneath");
+        Control* holder = tree.root().make_child<Control>();
+        holder->set_fill_parent(true);
+        Control* screen = holder->make_child<Control>();
+        screen->set_fill_parent(true);
+        screen->set_opaque(true);
+        screen->draw_handler = probe("screen");
+        Control* over = tree.root().make_child<Control>();
+        over->draw_handler = probe("over");
+        c.set_up(*screen, *holder);
+
+        Canvas canvas(nullptr);
+        tree.draw(canvas);
+        const bool beneath_drawn = std::count(drawn.begin(), drawn.end(), "beneath") == 1;
+        EXPECT_EQ(beneath_drawn, c.beneath_drawn);
+        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "over"), 1);
+        EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "screen"), screen->is_visible() ? 1 : 0);
+    }
 }
 
 }  // namespace

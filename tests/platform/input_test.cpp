@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/action_map.hpp"
+#include "platform/clock.hpp"
 #include "platform/input_event.hpp"
 #include "platform/sdl/headless_driver.hpp"
 #include "platform/sdl/host.hpp"
+#include "platform/sdl/input_translator.hpp"
 #include "platform/support/recording_app.hpp"
 
 using namespace zivolo;
@@ -285,4 +288,50 @@ TEST(ActionMap, DefaultsAndBindings) {
     map.clear("pause_battle");
     EXPECT_EQ(map.action_for(KeyCode::Escape), "");
     EXPECT_EQ(map.action_for(KeyCode::Space), "pulse");
+}
+
+TEST(Input, EventsCarryWhenTheyHappenedOnTheGamesClock) {
+    FakeClock clock(1'700'000'000.0, 50'000'000);
+    InputTranslator translator;
+    translator.set_clock(&clock);
+    // SDL's clock starts at its first reading; stamps of 0 mean none.
+    if (SDL_GetTicks() < 40) SDL_Delay(40);
+    const Uint32 now_ms = SDL_GetTicks();
+    struct Case {
+        const char* name;
+        Uint32 timestamp;
+        uint64_t expected;  // microseconds on the fake clock
+        uint64_t tolerance;
+    };
+    const Case cases[] = {
+        // SDL's milliseconds may tick over between the stamp and the reading.
+        {"pressed 30 ms ago", now_ms - 30, 50'000'000 - 30'000, 1'000},
+        {"pressed just now", now_ms, 50'000'000, 1'000},
+        {"without a timestamp", 0, 0, 0},
+        {"stamped after now (another clock)", now_ms + 5, 50'000'000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDL_Event e = raw_mouse(SDL_MOUSEBUTTONDOWN, 10, 10);
+        e.common.timestamp = c.timestamp;
+        std::vector<InputEvent> out;
+        translator.translate(e, out);
+        ASSERT_EQ(out.size(), 1u);
+        const auto got = static_cast<int64_t>(out[0].time_usec);
+        EXPECT_LE(std::llabs(got - static_cast<int64_t>(c.expected)),
+                  static_cast<int64_t>(c.tolerance));
+    }
+    // A cancel happens when the translator makes it.
+    std::vector<InputEvent> out;
+    translator.cancel_all(out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].time_usec, clock.ticks_usec());
+
+    InputTranslator unclocked;
+    SDL_Event e = raw_mouse(SDL_MOUSEBUTTONDOWN, 10, 10);
+    e.common.timestamp = now_ms;
+    out.clear();
+    unclocked.translate(e, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].time_usec, 0u) << "no clock, no time";
 }

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "platform/sdl/surface_raster.hpp"
 #include "platform/sdl/text_renderer.hpp"
 
 namespace zivolo {
@@ -91,15 +93,35 @@ void Canvas::flush() {
     }
     // Untextured geometry blends by the renderer's draw mode.
     if (!_batch_texture) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
-    const CanvasVertex* v = _geometry.vertices.data();
-    const int stride = static_cast<int>(sizeof(CanvasVertex));
-    SDL_RenderGeometryRaw(_renderer, _batch_texture, &v->x, stride,
-                          reinterpret_cast<const SDL_Color*>(&v->r), stride, &v->u, stride,
-                          static_cast<int>(_geometry.vertices.size()), _geometry.indices.data(),
-                          static_cast<int>(_geometry.indices.size()), sizeof(int));
+    if (_software) {
+        const bool atlas = _text && _batch_texture == _text->atlas();
+        const int white = atlas ? TextRenderer::SOLID_SIZE : 0;
+        _raster.draw(_renderer, _batch_texture, software_target(), {0, 0, white, white}, atlas,
+                     _geometry);
+    } else {
+        const CanvasVertex* v = _geometry.vertices.data();
+        const int stride = static_cast<int>(sizeof(CanvasVertex));
+        SDL_RenderGeometryRaw(_renderer, _batch_texture, &v->x, stride,
+                              reinterpret_cast<const SDL_Color*>(&v->r), stride, &v->u, stride,
+                              static_cast<int>(_geometry.vertices.size()), _geometry.indices.data(),
+                              static_cast<int>(_geometry.indices.size()), sizeof(int));
+    }
     _stats.draw_calls += 1;
     _stats.triangles += static_cast<int>(_geometry.indices.size() / 3);
     _geometry.clear();
+}
+
+Transform2D Canvas::device_transform() const {
+    const Transform2D t = Transform2D::scaling(_pixel_scale, _pixel_scale) * _state.transform;
+    if (_device_offset.x == 0.0f && _device_offset.y == 0.0f) return t;
+    return Transform2D::translation(-_device_offset.x, -_device_offset.y) * t;
+}
+
+SDL_Surface* Canvas::software_target() const {
+    if (_target_surface) return _target_surface;
+    // A window's software renderer draws into the window's own surface.
+    SDL_Window* window = SDL_RenderGetWindow(_renderer);
+    return window ? SDL_GetWindowSurface(window) : nullptr;
 }
 
 void Canvas::apply_clip() {
@@ -136,7 +158,7 @@ bool Canvas::drawable() {
         }
     }
     apply_clip();
-    _tess.set_transform(Transform2D::scaling(_pixel_scale, _pixel_scale) * _state.transform);
+    _tess.set_transform(device_transform());
     _tess.set_alpha(std::clamp(_state.alpha, 0.0f, 1.0f));
     return true;
 }
@@ -192,7 +214,7 @@ void Canvas::set_alpha(float alpha) {
 }
 
 void Canvas::clip_rect(const Rect2& rect) {
-    Transform2D t = Transform2D::scaling(_pixel_scale, _pixel_scale) * _state.transform;
+    Transform2D t = device_transform();
     Vec2f corners[4] = {t.apply({to_f(rect.x), to_f(rect.y)}),
                         t.apply({to_f(rect.x + rect.w), to_f(rect.y)}),
                         t.apply({to_f(rect.x + rect.w), to_f(rect.y + rect.h)}),
@@ -347,7 +369,16 @@ TextureId Canvas::create_texture(int width, int height, std::span<const uint8_t>
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     TextureId id = _next_texture++;
-    _textures.emplace(id, Texture{t, width, height});
+    Texture& entry = _textures.emplace(id, Texture{t, width, height}).first->second;
+    // A small picture also goes into the shared atlas, so that drawing it
+    // keeps the batch whole.
+    int ax = 0, ay = 0;
+    if (_text && _text->add_image(width, height, rgba.data(), ax, ay)) {
+        entry.in_atlas = true;
+        entry.atlas_x = ax;
+        entry.atlas_y = ay;
+        if (_software) _raster.add_image(t, {ax, ay, width, height}, rgba);
+    }
     return id;
 }
 
@@ -366,6 +397,10 @@ bool Canvas::update_texture(TextureId id, std::span<const uint8_t> rgba) {
     }
     // Batched geometry may still show the old pixels.
     if (_batch_texture == t.texture) flush();
+    if (t.in_atlas) {
+        _text->update_image(t.atlas_x, t.atlas_y, t.width, t.height, rgba.data());
+        if (_software) _raster.update_image(t.texture, rgba);
+    }
     return SDL_UpdateTexture(t.texture, nullptr, rgba.data(), t.width * 4) == 0;
 }
 
@@ -376,6 +411,8 @@ void Canvas::destroy_texture(TextureId id) {
         flush();
         _batch_texture = nullptr;
     }
+    // Its place in the atlas's picture band stays taken.
+    if (it->second.in_atlas && _software) _raster.remove_image(it->second.texture);
     SDL_DestroyTexture(it->second.texture);
     _textures.erase(it);
 }
@@ -408,10 +445,172 @@ void Canvas::draw_texture_region(TextureId id, const Rect2& dest, const Rect2& s
     double kx = dest.w / source.w, ky = dest.h / source.h;
     double dx = dest.x + (sx0 - source.x) * kx, dy = dest.y + (sy0 - source.y) * ky;
     double dw = (sx1 - sx0) * kx, dh = (sy1 - sy0) * ky;
+    if (t.in_atlas && _text->has_atlas()) {
+        use_solid();
+        const double side = TextRenderer::ATLAS_SIZE;
+        _tess.textured_rect(to_f(dx), to_f(dy), to_f(dw), to_f(dh),
+                            {to_f((t.atlas_x + sx0) / side), to_f((t.atlas_y + sy0) / side)},
+                            {to_f((t.atlas_x + sx1) / side), to_f((t.atlas_y + sy1) / side)}, tint);
+        return;
+    }
     use_texture(t.texture);
     _tess.textured_rect(to_f(dx), to_f(dy), to_f(dw), to_f(dh),
                         {to_f(sx0 / t.width), to_f(sy0 / t.height)},
                         {to_f(sx1 / t.width), to_f(sy1 / t.height)}, tint);
+}
+
+// ---- Cached layers -------------------------------------------------------------------------
+
+void Canvas::draw_layer(uint64_t id, const Rect2& area, uint64_t version,
+                        const std::function<void(Canvas&)>& paint) {
+    if (!(area.w > 0.0) || !(area.h > 0.0) || !_renderer) return;
+    const Transform2D device = device_transform();
+    const Vec2f p0 = device.apply({to_f(area.x), to_f(area.y)});
+    const Vec2f p1 = device.apply({to_f(area.x + area.w), to_f(area.y + area.h)});
+    const int width = static_cast<int>(std::lround(p1.x - p0.x));
+    const int height = static_cast<int>(std::lround(p1.y - p0.y));
+    // A picture lands pixel for pixel only on an upright area on whole pixels.
+    const bool whole = device.is_axis_aligned() && device.a > 0.0f && device.d > 0.0f &&
+                       p0.x == std::round(p0.x) && p0.y == std::round(p0.y) &&
+                       std::fabs(p1.x - p0.x - static_cast<float>(width)) < 0.001f &&
+                       std::fabs(p1.y - p0.y - static_cast<float>(height)) < 0.001f && width >= 1 &&
+                       height >= 1 && width <= MAX_TEXTURE_SIDE && height <= MAX_TEXTURE_SIDE;
+    SDL_RendererInfo info{};
+    const bool targets = SDL_GetRendererInfo(_renderer, &info) == 0 &&
+                         (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    // Layers do not nest: one painted inside another is drawn into it.
+    const bool painting = _device_offset.x != 0.0f || _device_offset.y != 0.0f ||
+                          SDL_GetRenderTarget(_renderer) != nullptr;
+    if (!whole || !targets || painting) {
+        paint(*this);
+        return;
+    }
+    Layer& layer = _layers[id];
+    const Vec2f size = texture_size(layer.texture);
+    const bool fresh = layer.painted && layer.version == version &&
+                       layer.pixel_scale == _pixel_scale && size.x == static_cast<float>(width) &&
+                       size.y == static_cast<float>(height);
+    if (!fresh) {
+        layer.version = version;
+        layer.pixel_scale = _pixel_scale;
+        // On a software target the picture is painted into the frame as any
+        // drawing is, and its pixels are kept from there.
+        const SDL_Rect at{static_cast<int>(p0.x), static_cast<int>(p0.y), width, height};
+        if (snapshot_layer(layer, at, paint)) return;
+        if (!paint_layer(layer, width, height, p0.x, p0.y, paint)) {
+            layer.painted = false;
+            paint(*this);
+            return;
+        }
+    }
+    if (!drawable()) return;
+    const Texture& t = _textures[layer.texture];
+    // Opaque pixels are copied as they are unless the layer is drawn faded.
+    if (_batch_texture == t.texture) flush();
+    const float alpha = std::clamp(_state.alpha, 0.0f, 1.0f);
+    SDL_SetTextureBlendMode(t.texture, alpha < 1.0f ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    use_texture(t.texture);
+    _tess.textured_rect(to_f(area.x), to_f(area.y), to_f(area.w), to_f(area.h), {0.0f, 0.0f},
+                        {1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f});
+}
+
+bool Canvas::snapshot_layer(Layer& layer, const SDL_Rect& at,
+                            const std::function<void(Canvas&)>& paint) {
+    SDL_Surface* surface = _software ? software_target() : nullptr;
+    if (!surface || !SurfaceRaster::supports(surface) || SDL_GetRenderTarget(_renderer)) {
+        return false;
+    }
+    // Only what the frame shows whole and unfaded is the layer's picture.
+    if (at.x < 0 || at.y < 0 || at.x + at.w > surface->w || at.y + at.h > surface->h) return false;
+    if (!(_state.alpha >= 1.0f)) return false;
+    if (_state.clipped &&
+        (_state.clip_x0 > static_cast<float>(at.x) || _state.clip_y0 > static_cast<float>(at.y) ||
+         _state.clip_x1 < static_cast<float>(at.x + at.w) ||
+         _state.clip_y1 < static_cast<float>(at.y + at.h))) {
+        return false;
+    }
+    const Vec2f size = texture_size(layer.texture);
+    const uint32_t format = surface->format->format;
+    if (size.x != static_cast<float>(at.w) || size.y != static_cast<float>(at.h) ||
+        layer.format != format) {
+        destroy_texture(layer.texture);
+        layer.texture = NO_TEXTURE;
+        SDL_Texture* t = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_STATIC, at.w, at.h);
+        if (!t) return false;
+        layer.texture = _next_texture++;
+        layer.format = format;
+        _textures.emplace(layer.texture, Texture{t, at.w, at.h});
+    }
+    paint(*this);
+    flush();
+    SDL_RenderFlush(_renderer);
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return true;
+    const auto* pixels = static_cast<const uint8_t*>(surface->pixels) +
+                         static_cast<ptrdiff_t>(at.y) * surface->pitch + at.x * 4;
+    layer.painted =
+        SDL_UpdateTexture(_textures[layer.texture].texture, nullptr, pixels, surface->pitch) == 0;
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return true;
+}
+
+bool Canvas::paint_layer(Layer& layer, int width, int height, float x, float y,
+                         const std::function<void(Canvas&)>& paint) {
+    flush();
+    const Vec2f size = texture_size(layer.texture);
+    if (size.x != static_cast<float>(width) || size.y != static_cast<float>(height) ||
+        layer.format != SDL_PIXELFORMAT_ARGB8888) {
+        destroy_texture(layer.texture);
+        layer.texture = NO_TEXTURE;
+        SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_TARGET, width, height);
+        if (!t) return false;
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+        layer.format = SDL_PIXELFORMAT_ARGB8888;
+        layer.texture = _next_texture++;
+        _textures.emplace(layer.texture, Texture{t, width, height});
+    }
+    SDL_Texture* target = _textures[layer.texture].texture;
+    if (SDL_SetRenderTarget(_renderer, target) != 0) return false;
+    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
+    SDL_RenderClear(_renderer);
+
+    // The layer is painted from a fresh state; the frame's comes back after.
+    const State state = _state;
+    const State applied = _applied;
+    const bool clip_applied = _clip_applied;
+    std::vector<State> stack;
+    stack.swap(_stack);
+    _state = State{};
+    _state.transform = state.transform;
+    _clip_applied = false;
+    _clip_dirty = true;
+    _device_offset = {x, y};
+    paint(*this);
+    flush();
+    if (_clip_applied) SDL_RenderSetClipRect(_renderer, nullptr);
+    _device_offset = {0.0f, 0.0f};
+    SDL_SetRenderTarget(_renderer, nullptr);
+    _stack.swap(stack);
+    _state = state;
+    _applied = applied;
+    _clip_applied = clip_applied;
+    _clip_dirty = true;
+    layer.painted = true;
+    return true;
+}
+
+uint64_t Canvas::layer_version(std::span<const double> values) {
+    uint64_t h = 14695981039346656037ull;
+    for (double v : values) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int i = 0; i < 8; ++i) h = (h ^ ((bits >> (8 * i)) & 0xff)) * 1099511628211ull;
+    }
+    return h;
+}
+
+void Canvas::forget_layers() {
+    for (auto& [id, layer] : _layers) layer.painted = false;
 }
 
 // ---- Meshes --------------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 // grow with the transform's mean axis scale. begin_frame() resets the state.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -34,13 +35,16 @@
 #include "platform/geometry.hpp"
 #include "platform/gradient.hpp"
 #include "platform/mesh.hpp"
+#include "platform/sdl/surface_raster.hpp"
 #include "platform/sdl/text_renderer.hpp"
 #include "platform/tessellator.hpp"
 #include "platform/text_style.hpp"
 #include "platform/transform2d.hpp"
 #include "platform/value.hpp"
 
+struct SDL_Rect;
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace zivolo {
@@ -72,6 +76,10 @@ public:
     float pixel_scale() const { return _pixel_scale; }
     CanvasStats stats() const { return _last_stats; }
     SDL_Renderer* renderer() const { return _renderer; }
+    // The surface a software renderer draws into, when it draws into one of
+    // its own (a window's is found by itself); plain shapes are then filled
+    // straight into it. It must outlive the canvas.
+    void set_target_surface(SDL_Surface* surface) { _target_surface = surface; }
 
     // ---- State stack -------------------------------------------------------------
     void save();
@@ -137,6 +145,29 @@ public:
     void draw_texture_region(TextureId id, const Rect2& dest, const Rect2& source,
                              Color tint = {1, 1, 1, 1});
 
+    // ---- Cached layers ---------------------------------------------------------------------
+    // A layer is a picture of an opaque part of the frame that changes seldom
+    // (a backdrop), kept in a texture of the renderer so that a frame costs one
+    // copy of it instead of its drawing. `paint` must cover `area` with opaque
+    // paint first, edges included (a feathered edge inside the area would
+    // blend with nothing). The layer named `id` is painted again when `version`
+    // changes, when the area's size in real pixels or the pixel scale change,
+    // and when the renderer lost its textures; otherwise `paint` is not called.
+    // Where the renderer has no texture targets, or the current transform
+    // turns the area or puts it off whole pixels, `paint` draws straight into
+    // the frame, so the picture is the same either way.
+    void draw_layer(uint64_t id, const Rect2& area, uint64_t version,
+                    const std::function<void(Canvas&)>& paint);
+    // A layer's id from its name, and a version from what its picture shows.
+    static constexpr uint64_t layer_id(std::string_view name) {
+        uint64_t h = 14695981039346656037ull;
+        for (char c : name) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+        return h;
+    }
+    static uint64_t layer_version(std::span<const double> values);
+    // Forgets the pictures of every layer (the renderer lost its textures).
+    void forget_layers();
+
     // ---- Meshes --------------------------------------------------------------------------
     // Vertex colours multiplied by `modulate`. A mesh with an outline
     // (Mesh::find_outline) gets a feathered outer edge; others keep hard edges.
@@ -166,6 +197,17 @@ private:
         SDL_Texture* texture = nullptr;
         int width = 0;
         int height = 0;
+        // Also kept in the shared atlas at this texel.
+        bool in_atlas = false;
+        int atlas_x = 0;
+        int atlas_y = 0;
+    };
+    struct Layer {
+        TextureId texture = NO_TEXTURE;
+        uint64_t version = 0;
+        float pixel_scale = 0.0f;
+        uint32_t format = 0;
+        bool painted = false;
     };
 
     bool drawable();
@@ -175,13 +217,23 @@ private:
     void flush();
     void apply_clip();
 
+    SDL_Surface* software_target() const;
+    // Interface pixels of the current state to the target's pixels.
+    Transform2D device_transform() const;
+    bool paint_layer(Layer& layer, int width, int height, float x, float y,
+                     const std::function<void(Canvas&)>& paint);
+    bool snapshot_layer(Layer& layer, const SDL_Rect& at,
+                        const std::function<void(Canvas&)>& paint);
+
     SDL_Renderer* _renderer;
+    SDL_Surface* _target_surface = nullptr;
     float _pixel_scale = 1.0f;
     State _state;
     State _applied;  // the clip the renderer has now
     std::vector<State> _stack;
     Geometry _geometry;
     Tessellator _tess;
+    SurfaceRaster _raster;
     std::unique_ptr<TextRenderer> _text;
     SDL_Texture* _batch_texture = nullptr;
     bool _clip_applied = false;
@@ -189,6 +241,9 @@ private:
     bool _in_frame = false;
     bool _software = false;
     std::unordered_map<TextureId, Texture> _textures;
+    std::unordered_map<uint64_t, Layer> _layers;
+    // Taken off every device position while a layer is painted.
+    Vec2f _device_offset{0.0f, 0.0f};
     TextureId _next_texture = 1;
     std::vector<GlyphQuad> _glyph_quads;
     std::vector<GlyphQuad> _outline_quads;

@@ -164,6 +164,11 @@ public:
     // Children are drawn and hit only inside this control's rectangle.
     void set_clip_contents(bool clip) { _clip_contents = clip; }
     bool clip_contents() const { return _clip_contents; }
+    // The control paints all of its rectangle with opaque paint (a screen
+    // with its own backdrop). While it shows whole and unfaded over the whole
+    // window, the tree does not draw what lies beneath it.
+    void set_opaque(bool opaque) { _opaque = opaque; }
+    bool is_opaque() const { return _opaque; }
     // Whether a point in local coordinates is on the control (its rectangle).
     virtual bool has_point(Vec2 local) const;
     // The mouse rests on this control.
@@ -257,6 +262,7 @@ private:
     CursorShape _cursor = CursorShape::arrow;
     std::string _tooltip;
     bool _clip_contents = false;
+    bool _opaque = false;
     bool _hovered = false;
 
     std::vector<std::pair<std::string, std::weak_ptr<Tween>>> _animations;

@@ -365,21 +365,41 @@ void ControlTree::draw_subtree(Canvas& canvas, Control& control) {
     if (!control.is_visible()) return;
     const float opacity = control.opacity();
     if (!(opacity > 0.0f)) return;
+    if (_draw_from == &control) _draw_from = nullptr;
     canvas.save();
     canvas.translate(static_cast<float>(control.position().x),
                      static_cast<float>(control.position().y));
     if (opacity < 1.0f) canvas.set_alpha(opacity);
     if (control.clip_contents()) canvas.clip_rect({0.0, 0.0, control.size().x, control.size().y});
-    control.draw(canvas);
-    if (control.draw_handler) control.draw_handler(canvas, control);
+    if (!_draw_from) {
+        control.draw(canvas);
+        if (control.draw_handler) control.draw_handler(canvas, control);
+    }
     for (size_t i = 0; i < control.child_count(); ++i) draw_subtree(canvas, *control.child(i));
-    control.draw_over(canvas);
+    if (!_draw_from) control.draw_over(canvas);
     canvas.restore();
+}
+
+Control* ControlTree::find_cover(Control& control, Rect2 window) {
+    if (!control.is_visible() || !(control.opacity() >= 1.0f)) return nullptr;
+    const Rect2 r = control.global_rect();
+    const bool covers = r.x <= window.x && r.y <= window.y && r.x + r.w >= window.x + window.w &&
+                        r.y + r.h >= window.y + window.h;
+    // A clip narrower than the window hides part of what lies within.
+    if (control.clip_contents() && !covers) return nullptr;
+    Control* found = control.is_opaque() && covers ? &control : nullptr;
+    for (size_t i = 0; i < control.child_count(); ++i) {
+        if (Control* c = find_cover(*control.child(i), window)) found = c;
+    }
+    return found;
 }
 
 void ControlTree::draw(Canvas& canvas) {
     layout();
+    // An opaque screen over the whole window hides what was drawn before it.
+    _draw_from = find_cover(*_root, {0.0, 0.0, _root->size().x, _root->size().y});
     draw_subtree(canvas, *_root);
+    _draw_from = nullptr;
     if (_tooltip_shown && !_tooltip_text.empty()) draw_tooltip(canvas);
 }
 

@@ -130,6 +130,8 @@ private:
     const std::string* tooltip_source() const;
     void layout_subtree(Control& control);
     void draw_subtree(Canvas& canvas, Control& control);
+    // The last control in drawing order that hides everything drawn before it.
+    Control* find_cover(Control& control, Rect2 window);
     void draw_tooltip(Canvas& canvas);
     void collect_visible(Control& control);
 
@@ -137,6 +139,8 @@ private:
     Canvas* _canvas = nullptr;
     uint64_t _fonts_generation = 1;
     bool _layout_dirty = true;
+    // While set, controls are walked but not drawn until this one is reached.
+    Control* _draw_from = nullptr;
 
     Animator _animator;
     TimerQueue _timers;

@@ -49,7 +49,23 @@ HeadlessDriver::HeadlessDriver(App& app, int width, int height, HostOptions opti
 
 bool HeadlessDriver::push(SDL_Event event) {
     if (!_host) return false;
-    return SDL_PushEvent(&event) == 1;
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEWHEEL:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION:
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            // Queued as given: SDL_PushEvent would stamp the real time, and a
+            // test's input events carry the timestamp the test chose (none by
+            // default, so they count as happening at the frame).
+            return SDL_PeepEvents(&event, 1, SDL_ADDEVENT, 0, 0) == 1;
+        default:
+            return SDL_PushEvent(&event) == 1;
+    }
 }
 
 void HeadlessDriver::push_mouse_button(Vec2 p, int button, bool down, bool from_touch) {

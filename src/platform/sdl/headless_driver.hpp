@@ -32,6 +32,8 @@ public:
     Host& host() { return *_host; }
 
     // --- Queued system events ------------------------------------------------
+    // Input events keep the timestamp they are given: 0 (the default of the
+    // helpers below) for one that happens at the frame that takes it.
     bool push(SDL_Event event);
     void mouse_press(Vec2 p, int button = 1, bool from_touch = false);
     void mouse_release(Vec2 p, int button = 1, bool from_touch = false);

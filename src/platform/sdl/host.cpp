@@ -28,6 +28,26 @@ bool is_headless_driver(const char* name) {
     return n == "dummy" || n == "offscreen";
 }
 
+// True when `renderer` draws through an OpenGL that a processor emulates
+// (Mesa's llvmpipe and softpipe, SwiftShader).
+bool is_emulated_gl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
+    const std::string name = info.name;
+    if (name.rfind("opengl", 0) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (get_string == nullptr || SDL_GL_GetCurrentContext() == nullptr) return false;
+    constexpr unsigned int GL_RENDERER_NAME = 0x1F01;
+    const unsigned char* text = get_string(GL_RENDERER_NAME);
+    if (text == nullptr) return false;
+    const std::string gl = reinterpret_cast<const char*>(text);
+    for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"}) {
+        if (gl.find(soft) != std::string::npos) return true;
+    }
+    return false;
+}
+
 std::string folder_with_slash(std::string path) {
     if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
     return path;
@@ -96,6 +116,7 @@ bool Host::open(const HostOptions& options, std::string* error) {
     _command_line = options.command_line;
     _data_dir = make_data_dir(options.data_dir);
     _input.set_layout_scale(options.layout_scale);
+    _input.set_clock(options.clock ? options.clock : &Clock::system());
 
     bool headless = options.headless || is_headless_driver(SDL_GetHint(SDL_HINT_VIDEODRIVER));
     if (!headless) {
@@ -132,9 +153,31 @@ bool Host::open_window(const HostOptions& options) {
     }
     uint32_t render_flags = SDL_RENDERER_ACCELERATED;
     if (options.vsync) render_flags |= SDL_RENDERER_PRESENTVSYNC;
+    const char* wanted = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool named = wanted != nullptr && *wanted != '\0';
+    // SDL's software renderer draws into the window's pixels; by default SDL
+    // would show them through a texture of another renderer, which without
+    // a graphics card is OpenGL emulated on the processor.
+    auto plain_window_pixels = [] {
+        if (SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) == nullptr) {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
+    };
+    if (named && SDL_strcasecmp(wanted, "software") == 0) plain_window_pixels();
     _renderer = SDL_CreateRenderer(_window, -1, render_flags);
+    // OpenGL emulated on the processor costs more than the canvas's own
+    // software fill; without a graphics card the game takes the latter,
+    // unless a renderer was asked for by name.
+    if (_renderer != nullptr && !named && is_emulated_gl(_renderer)) {
+        SDL_DestroyRenderer(_renderer);
+        _renderer = nullptr;
+        plain_window_pixels();
+    }
     // A machine without a graphics driver still gets a window.
-    if (_renderer == nullptr) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    if (_renderer == nullptr) {
+        plain_window_pixels();
+        _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (_renderer == nullptr) {
         SDL_DestroyWindow(_window);
         _window = nullptr;
@@ -150,7 +193,9 @@ bool Host::open_headless(const HostOptions& options) {
     _headless_size = {static_cast<double>(options.width), static_cast<double>(options.height)};
     const int w = std::max(1, static_cast<int>(std::lround(options.width * _headless_density)));
     const int h = std::max(1, static_cast<int>(std::lround(options.height * _headless_density)));
-    _surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    // The layout of a desktop's window, for which SDL's blitters have their
+    // fast paths; pictures are read back as RGBA whatever it is.
+    _surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (_surface == nullptr) return false;
     _renderer = SDL_CreateSoftwareRenderer(_surface);
     if (_renderer == nullptr) {
@@ -165,6 +210,7 @@ void Host::make_canvas() {
 #ifdef ZIVOLO_HOST_HAS_CANVAS
     _canvas = std::unique_ptr<Canvas, void (*)(Canvas*)>(new Canvas(_renderer),
                                                          [](Canvas* c) { delete c; });
+    if (_surface != nullptr) _canvas->set_target_surface(_surface);
 #endif
 }
 
@@ -222,7 +268,9 @@ void Host::run(App& app) {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(_renderer, &info);
-    const bool paced_by_vsync = !_headless && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // SDL's software renderer may claim vsync but never waits for it.
+    const bool paced_by_vsync = !_headless && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+                                (info.flags & SDL_RENDERER_SOFTWARE) == 0;
     uint64_t last = SDL_GetPerformanceCounter();
     while (!_quit) {
         const uint64_t now = SDL_GetPerformanceCounter();
@@ -234,9 +282,13 @@ void Host::run(App& app) {
             // Nothing is drawn while away; wake for the system's next word.
             SDL_WaitEventTimeout(nullptr, 100);
         } else if (!paced_by_vsync) {
-            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-            if (spent < MIN_FRAME_SECONDS) {
-                SDL_Delay(static_cast<uint32_t>((MIN_FRAME_SECONDS - spent) * 1000.0));
+            // The wait is spent reading the system's events a millisecond at a
+            // time: SDL stamps an event when it reads it, so a tap keeps the
+            // moment it happened rather than the next frame's.
+            const uint64_t end = now + static_cast<uint64_t>(MIN_FRAME_SECONDS * frequency);
+            while (SDL_GetPerformanceCounter() + static_cast<uint64_t>(0.001 * frequency) < end) {
+                SDL_PumpEvents();
+                SDL_Delay(1);
             }
         }
     }
@@ -316,6 +368,13 @@ void Host::handle(App& app, const SDL_Event& event, bool& close_seen) {
             if (!_background) return;
             _background = false;
             app.on_foreground();
+            return;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+#ifdef ZIVOLO_HOST_HAS_CANVAS
+            // The pictures of cached layers went with the renderer's textures.
+            if (_canvas) _canvas->forget_layers();
+#endif
             return;
         case SDL_KEYDOWN:
         case SDL_KEYUP:

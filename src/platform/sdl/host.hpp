@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/action_map.hpp"
+#include "platform/clock.hpp"
 #include "platform/command_line.hpp"
 #include "platform/image.hpp"
 #include "platform/input_event.hpp"
@@ -48,6 +49,9 @@ struct HostOptions {
     // The per-user data folder; empty for the system's own place for it.
     std::string data_dir;
     CommandLine command_line;
+    // The clock input events are stamped on: the one the game keeps time
+    // with. None means the system's. It must outlive the host.
+    const Clock* clock = nullptr;
 };
 
 class Host {

@@ -4,6 +4,24 @@
 
 namespace zivolo {
 
+namespace {
+
+// An age beyond this is no real event's: a clock that wrapped or a stamp from
+// elsewhere. Such an event counts as new.
+constexpr uint32_t MAX_EVENT_AGE_MS = 10'000;
+
+}  // namespace
+
+uint64_t InputTranslator::stamp(uint32_t sdl_timestamp) const {
+    if (!_clock || sdl_timestamp == 0) return 0;
+    const uint64_t now_usec = _clock->ticks_usec();
+    // Both readings wrap together after 49 days, so the difference holds.
+    const uint32_t age_ms = SDL_GetTicks() - sdl_timestamp;
+    if (age_ms > MAX_EVENT_AGE_MS) return now_usec;
+    const uint64_t age_usec = static_cast<uint64_t>(age_ms) * 1000u;
+    return now_usec > age_usec ? now_usec - age_usec : 0;
+}
+
 KeyCode InputTranslator::key_code(SDL_Keycode sym) {
     if ((sym >= SDLK_a && sym <= SDLK_z) || (sym >= SDLK_0 && sym <= SDLK_9)) {
         return static_cast<KeyCode>(sym);
@@ -64,6 +82,7 @@ int InputTranslator::free_index() const {
 
 void InputTranslator::translate(const SDL_Event& event, std::vector<InputEvent>& out) {
     InputEvent e;
+    e.time_usec = stamp(event.common.timestamp);
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -175,6 +194,7 @@ void InputTranslator::cancel_all(std::vector<InputEvent>& out) {
     for (const auto& f : _fingers) {
         InputEvent e;
         e.kind = InputKind::Cancel;
+        e.time_usec = now();
         e.pointer = f.index;
         e.device = static_cast<int64_t>(f.touch);
         e.position = f.position;
@@ -187,6 +207,7 @@ void InputTranslator::cancel_all(std::vector<InputEvent>& out) {
         _mouse_held &= ~bit;
         InputEvent e;
         e.kind = InputKind::Cancel;
+        e.time_usec = now();
         e.button = button;
         e.buttons = _mouse_held;
         e.position = _mouse_position;

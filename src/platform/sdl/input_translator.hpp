@@ -7,6 +7,11 @@
 // as fractions of the window and are first stretched to its size. Fingers get
 // the smallest free index when they land and give it back when they lift.
 // Key repeats are dropped and bound keys carry their action's name.
+//
+// Each event is stamped with the moment it happened on the game's clock:
+// SDL's timestamp says how long ago (in SDL's milliseconds) the system saw it,
+// and that age is taken off the clock's reading now. An event without a
+// timestamp (0) stays unstamped.
 
 #include <SDL.h>
 
@@ -15,6 +20,7 @@
 #include <vector>
 
 #include "platform/action_map.hpp"
+#include "platform/clock.hpp"
 #include "platform/input_event.hpp"
 #include "platform/key_code.hpp"
 #include "platform/value.hpp"
@@ -33,6 +39,11 @@ public:
         _scale = scale > 0.0 && scale < std::numeric_limits<double>::infinity() ? scale : 1.0;
     }
     double layout_scale() const { return _scale; }
+
+    // The clock whose ticks_usec() the events are stamped on; none leaves
+    // every event unstamped. It must outlive the translator.
+    void set_clock(const Clock* clock) { _clock = clock; }
+    const Clock* clock() const { return _clock; }
 
     ActionMap& actions() { return _actions; }
     const ActionMap& actions() const { return _actions; }
@@ -63,9 +74,12 @@ private:
         return {x * _window.x / _scale, y * _window.y / _scale};
     }
     Finger* find(SDL_TouchID touch, SDL_FingerID finger);
+    uint64_t stamp(uint32_t sdl_timestamp) const;
+    uint64_t now() const { return _clock ? _clock->ticks_usec() : 0; }
     int free_index() const;
 
     ActionMap _actions;
+    const Clock* _clock = nullptr;
     Vec2 _window{540.0, 960.0};
     double _scale = 1.0;
     std::vector<Finger> _fingers;

@@ -5,9 +5,11 @@
 namespace zivolo {
 
 OffscreenCanvas::OffscreenCanvas(int width, int height) {
-    _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    // Laid out as a desktop's window, where SDL's blitters are fastest.
+    _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (_surface) _renderer = SDL_CreateSoftwareRenderer(_surface);
     if (_renderer) _canvas = std::make_unique<Canvas>(_renderer);
+    if (_canvas) _canvas->set_target_surface(_surface);
 }
 
 OffscreenCanvas::~OffscreenCanvas() {
@@ -16,11 +18,18 @@ OffscreenCanvas::~OffscreenCanvas() {
     if (_surface) SDL_FreeSurface(_surface);
 }
 
+Rgba OffscreenCanvas::read(uint32_t pixel, bool opaque) const {
+    Rgba c;
+    SDL_GetRGBA(pixel, _surface->format, &c.r, &c.g, &c.b, &c.a);
+    if (opaque) c.a = 255;
+    return c;
+}
+
 Rgba OffscreenCanvas::pixel(int x, int y) const {
     if (!_surface || x < 0 || y < 0 || x >= _surface->w || y >= _surface->h) return {};
     SDL_RenderFlush(_renderer);
-    const auto* p = static_cast<const uint8_t*>(_surface->pixels) + y * _surface->pitch + x * 4;
-    return {p[0], p[1], p[2], p[3]};
+    const auto* row = static_cast<const uint8_t*>(_surface->pixels) + y * _surface->pitch;
+    return read(reinterpret_cast<const uint32_t*>(row)[x], false);
 }
 
 Image OffscreenCanvas::image() const {
@@ -28,11 +37,9 @@ Image OffscreenCanvas::image() const {
     SDL_RenderFlush(_renderer);
     Image img(_surface->w, _surface->h);
     for (int y = 0; y < _surface->h; ++y) {
-        const auto* row = static_cast<const uint8_t*>(_surface->pixels) + y * _surface->pitch;
-        for (int x = 0; x < _surface->w; ++x) {
-            const uint8_t* p = row + x * 4;
-            img.set_pixel(x, y, {p[0], p[1], p[2], 255});
-        }
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(_surface->pixels) + y * _surface->pitch);
+        for (int x = 0; x < _surface->w; ++x) img.set_pixel(x, y, read(row[x], true));
     }
     return img;
 }

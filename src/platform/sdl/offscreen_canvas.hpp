@@ -28,6 +28,8 @@ public:
     bool save_png(const std::string& path) const;
 
 private:
+    Rgba read(uint32_t pixel, bool opaque) const;
+
     SDL_Surface* _surface = nullptr;
     SDL_Renderer* _renderer = nullptr;
     std::unique_ptr<Canvas> _canvas;

@@ -11,8 +11,6 @@ namespace {
 
 // Room left around each glyph so filtering never reaches a neighbour.
 constexpr int PADDING = 1;
-// The white patch in the atlas's top-left corner.
-constexpr int SOLID_SIZE = 4;
 
 uint32_t font_key(int pixel_size, FontWeight weight, int outline) {
     return static_cast<uint32_t>(pixel_size) | (weight == FontWeight::bold ? 1u << 16 : 0u) |
@@ -92,12 +90,37 @@ bool TextRenderer::place(int width, int height, int& x, int& y) {
         _shelf_x = 0;
         _shelf_h = 0;
     }
-    if (_shelf_y + h > ATLAS_SIZE) return false;
+    if (_shelf_y + h > ATLAS_SIZE - IMAGE_BAND) return false;
     x = _shelf_x + PADDING;
     y = _shelf_y + PADDING;
     _shelf_x += w;
     _shelf_h = std::max(_shelf_h, h);
     return true;
+}
+
+bool TextRenderer::add_image(int width, int height, const uint8_t* rgba, int& x, int& y) {
+    if (!_atlas || width < 1 || height < 1 || width > IMAGE_MAX_SIDE || height > IMAGE_MAX_SIDE) {
+        return false;
+    }
+    const int w = width + 2 * PADDING, h = height + 2 * PADDING;
+    if (_image_x + w > ATLAS_SIZE) {
+        _image_y += _image_h;
+        _image_x = 0;
+        _image_h = 0;
+    }
+    if (_image_y + h > ATLAS_SIZE) return false;
+    x = _image_x + PADDING;
+    y = _image_y + PADDING;
+    _image_x += w;
+    _image_h = std::max(_image_h, h);
+    return update_image(x, y, width, height, rgba);
+}
+
+bool TextRenderer::update_image(int x, int y, int width, int height, const uint8_t* rgba) {
+    if (!_atlas) return false;
+    if (_before_reset) _before_reset();  // batched drawing may still show the old pixels
+    SDL_Rect r{x, y, width, height};
+    return SDL_UpdateTexture(_atlas, &r, rgba, width * 4) == 0;
 }
 
 const TextRenderer::Glyph* TextRenderer::glyph(Font& f, uint64_t key, char32_t code_point) {

@@ -43,6 +43,8 @@ public:
     static constexpr int ATLAS_SIZE = 1024;
     static constexpr int MIN_PIXEL_SIZE = 1;
     static constexpr int MAX_PIXEL_SIZE = 160;
+    // The side of the opaque white patch in the atlas's top-left corner.
+    static constexpr int SOLID_SIZE = 4;
 
     // `regular_path` names the regular face; the bold face is looked for beside
     // it ("DejaVuSans-Bold.ttf") and falls back to the regular one.
@@ -73,6 +75,17 @@ public:
     // Decodes UTF-8; a malformed byte becomes U+FFFD.
     static void decode_utf8(std::string_view text, std::vector<char32_t>& out);
 
+    // Small pictures share the atlas with the glyphs, so drawing them does
+    // not cut a batch: they lie in a band along its bottom that glyphs never
+    // take and that survives every refill. Places `width` x `height` RGBA
+    // pixels there and returns their texel rectangle; false when the band is
+    // full or the picture is larger than IMAGE_MAX_SIDE.
+    static constexpr int IMAGE_BAND = 192;
+    static constexpr int IMAGE_MAX_SIDE = 128;
+    bool add_image(int width, int height, const uint8_t* rgba, int& x, int& y);
+    // Writes new pixels over a picture placed by add_image.
+    bool update_image(int x, int y, int width, int height, const uint8_t* rgba);
+
 private:
     struct Glyph {
         bool inked = false;
@@ -97,6 +110,8 @@ private:
     int _resets = 0;
     // Shelf packing: glyphs fill rows left to right, rows top to bottom.
     int _shelf_x = 0, _shelf_y = 0, _shelf_h = 0;
+    // The same for the picture band.
+    int _image_x = 0, _image_y = ATLAS_SIZE - IMAGE_BAND, _image_h = 0;
     std::vector<char32_t> _code_points;
 };
 

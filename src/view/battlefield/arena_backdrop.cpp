@@ -17,6 +17,7 @@ const Color STAR_INK{0.56f, 0.76f, 0.83f, 1.0f};
 const Color HAIRLINE_INK{0.3f, 0.5f, 0.59f, 0.045f};
 // The second glow leans toward violet.
 const Color VIOLET = Color::from_hex(0x7432ca);
+constexpr uint64_t LAYER = Canvas::layer_id("arena_backdrop");
 
 Gradient night_gradient() {
     Gradient g;
@@ -69,6 +70,20 @@ void ArenaBackdrop::_ensure_gradient(Canvas& canvas) {
     _gradient_canvas = &canvas;
 }
 
+void ArenaBackdrop::_draw_grid(Canvas& canvas, const Rect2& a, const BattlefieldShapes& shapes) {
+    PulseFronts pen(canvas, a, shapes.glow_texture());
+    const auto left = static_cast<float>(a.x), top = static_cast<float>(a.y);
+    const auto right = static_cast<float>(a.x + a.w), bottom = static_cast<float>(a.y + a.h);
+    for (int k = 1; k <= 7; ++k) {
+        const float y = top + static_cast<float>(k) * static_cast<float>(a.h) / 8.0f;
+        pen.draw_pulse_line({left + 20.0f, y}, {right - 20.0f, y}, GRID_INK, 1.0f);
+    }
+    for (int k = 1; k <= 5; ++k) {
+        const float x = left + static_cast<float>(k) * static_cast<float>(a.w) / 6.0f;
+        pen.draw_pulse_line({x, top + 20.0f}, {x, bottom - 20.0f}, GRID_INK, 1.0f);
+    }
+}
+
 void ArenaBackdrop::draw(Canvas& canvas, const Rect2& area, const BattleSimulation* sim,
                          const BattlefieldShapes& shapes, double time) {
     if (!(area.w > 0.0) || !(area.h > 0.0)) return;
@@ -76,27 +91,30 @@ void ArenaBackdrop::draw(Canvas& canvas, const Rect2& area, const BattleSimulati
     const auto w = static_cast<float>(area.w), h = static_cast<float>(area.h);
     const auto x0 = static_cast<float>(area.x), y0 = static_cast<float>(area.y);
 
-    canvas.draw_texture(_gradient, area);
-
+    // The gradient, the glows and the grid stand still: they are painted once
+    // and copied each frame until the window, the stage or the arena changes.
     const Color tint = battle_tint(sim);
-    shapes.draw_glow(canvas, {x0 + 0.04f * w, y0 + 0.38f * h}, 0.76f * w, tint, 0.12f);
-    shapes.draw_glow(canvas, {x0 + 0.96f * w, y0 + 0.7f * h}, 0.64f * w, tint.blend(VIOLET, 0.5f),
-                     0.1f);
-
-    if (sim) {
-        const Rect2& a = sim->arena;
-        PulseFronts pen(canvas, a, shapes.glow_texture());
-        const auto left = static_cast<float>(a.x), top = static_cast<float>(a.y);
-        const auto right = static_cast<float>(a.x + a.w), bottom = static_cast<float>(a.y + a.h);
-        for (int k = 1; k <= 7; ++k) {
-            const float y = top + static_cast<float>(k) * static_cast<float>(a.h) / 8.0f;
-            pen.draw_pulse_line({left + 20.0f, y}, {right - 20.0f, y}, GRID_INK, 1.0f);
-        }
-        for (int k = 1; k <= 5; ++k) {
-            const float x = left + static_cast<float>(k) * static_cast<float>(a.w) / 6.0f;
-            pen.draw_pulse_line({x, top + 20.0f}, {x, bottom - 20.0f}, GRID_INK, 1.0f);
-        }
-    }
+    const Rect2 arena = sim ? sim->arena : Rect2{};
+    const double key[] = {area.x,
+                          area.y,
+                          area.w,
+                          area.h,
+                          tint.r,
+                          tint.g,
+                          tint.b,
+                          sim ? 1.0 : 0.0,
+                          arena.x,
+                          arena.y,
+                          arena.w,
+                          arena.h,
+                          static_cast<double>(shapes.glow_texture())};
+    canvas.draw_layer(LAYER, area, Canvas::layer_version(key), [&](Canvas& c) {
+        c.draw_texture(_gradient, area);
+        shapes.draw_glow(c, {x0 + 0.04f * w, y0 + 0.38f * h}, 0.76f * w, tint, 0.12f);
+        shapes.draw_glow(c, {x0 + 0.96f * w, y0 + 0.7f * h}, 0.64f * w, tint.blend(VIOLET, 0.5f),
+                         0.1f);
+        if (sim) _draw_grid(c, arena, shapes);
+    });
 
     for (size_t i = 0; i < _stars.size(); ++i) {
         const Star& s = _stars[i];

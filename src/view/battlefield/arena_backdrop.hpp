@@ -8,6 +8,7 @@
 // The stars are scattered once, from the view's own random stream, as
 // fractions of the view's size, so they keep their places when the window is
 // resized. The gradient texture is made at the first drawing on a canvas.
+// The still part (gradient, glows, grid) is a cached layer of the canvas.
 
 #include <array>
 #include <cstdint>
@@ -56,6 +57,7 @@ public:
 
 private:
     void _ensure_gradient(Canvas& canvas);
+    static void _draw_grid(Canvas& canvas, const Rect2& arena, const BattlefieldShapes& shapes);
 
     std::array<Star, STAR_COUNT> _stars{};
     Canvas* _gradient_canvas = nullptr;

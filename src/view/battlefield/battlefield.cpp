@@ -74,7 +74,7 @@ void Battlefield::clear_effects() {
     _field_flash = 0.0f;
     _shake = 0.0f;
     _shake_offset = {0.0f, 0.0f};
-    _redraw_requested = true;
+    _changed();
 }
 
 // ---- Tap envelope -------------------------------------------------------------------
@@ -87,7 +87,7 @@ void Battlefield::touch_gain(Vec2 point, double quality, double gain) {
     _tap_age = 0.0f;
     _tap_power = 0.35f + 0.65f * q;
     _tap_tint = _pulse_clear_ready ? CLEAR_READY_RED : EnergyPalette::tint(sim->pulse_energy);
-    _redraw_requested = true;
+    _changed();
 }
 
 float Battlefield::tower_tap_amount() const {
@@ -127,7 +127,7 @@ void Battlefield::set_pending_module_slots(std::span<const int32_t> slots) {
         }
         _pending_module_slots.push_back(s);
     }
-    _redraw_requested = true;
+    _changed();
 }
 
 bool Battlefield::is_module_visible(int module) const {
@@ -147,7 +147,7 @@ void Battlefield::set_pulse_clear_ready(bool value) {
     const Color tint = value ? CLEAR_READY_RED : EnergyPalette::tint(sim ? sim->pulse_energy : 0.0);
     _tap_tint = tint;
     _core_rhythm_tint = tint;
-    _redraw_requested = true;
+    _changed();
 }
 
 std::string Battlefield::combo_label() const {
@@ -172,10 +172,67 @@ void Battlefield::draw(Canvas& canvas) {
     draw_field(canvas);
 }
 
+void Battlefield::_changed() {
+    _redraw_requested = true;
+    ++_changes;
+}
+
+uint64_t Battlefield::_picture_version() const {
+    std::array<double, 48> v{};
+    size_t n = 0;
+    v[n++] = static_cast<double>(_changes);
+    v[n++] = size().x;
+    v[n++] = size().y;
+    if (sim) {
+        const BattleSimulation& b = *sim;
+        for (double d : {b.elapsed,
+                         b.rhythm_time(),
+                         b.ring_angle,
+                         b.pulse_energy,
+                         static_cast<double>(b.pulse_streak),
+                         b.health,
+                         b.max_health,
+                         b.shield_charge,
+                         static_cast<double>(b.wave),
+                         static_cast<double>(b.campaign_stage),
+                         b.game_over ? 1.0 : 0.0,
+                         b.is_manual_aim_active() ? 1.0 : 0.0,
+                         static_cast<double>(b.enemies.size()),
+                         static_cast<double>(b.projectiles.size()),
+                         static_cast<double>(b.focus_beams.size()),
+                         b.arena.x,
+                         b.arena.y,
+                         b.arena.w,
+                         b.arena.h,
+                         b.center.x,
+                         b.center.y}) {
+            v[n++] = d;
+        }
+        for (int32_t s : b.module_slots) v[n++] = s;
+        for (int32_t l : b.module_levels) v[n++] = l;
+    }
+    return Canvas::layer_version(std::span<const double>(v.data(), n));
+}
+
 void Battlefield::draw_field(Canvas& canvas) {
     // The sprite needs a canvas, so it is made at the first drawing.
     if (_shapes.glow_texture() == NO_TEXTURE) _shapes.make_glow_texture(canvas);
     _redraw_requested = false;
+    // A battlefield that stands still since the last drawing (a paused battle
+    // under a sheet) is kept as one picture and copied.
+    const uint64_t version = _picture_version();
+    const bool still = version == _drawn_version && size().x > 0.0 && size().y > 0.0;
+    _drawn_version = version;
+    if (still) {
+        const auto id = Canvas::layer_id("battlefield") ^ reinterpret_cast<uintptr_t>(this);
+        canvas.draw_layer(id, {0.0, 0.0, size().x, size().y}, version,
+                          [this](Canvas& c) { _draw_layers(c); });
+        return;
+    }
+    _draw_layers(canvas);
+}
+
+void Battlefield::_draw_layers(Canvas& canvas) {
     canvas.save();
     _draw_background(canvas);
     if (sim) {

@@ -159,6 +159,10 @@ private:
 
     // ---- Layers (battlefield.cpp) ---------------------------------------------
     EffectContext _effect_context() const;
+    void _changed();
+    // Names what the next drawing would show.
+    uint64_t _picture_version() const;
+    void _draw_layers(Canvas& canvas);
     void _draw_background(Canvas& canvas);
     void _draw_traces(Canvas& canvas, bool under);
     void _draw_tower(Canvas& canvas);
@@ -193,6 +197,10 @@ private:
     // Takes its stars from the view's own stream, so it follows _visual_rng.
     ArenaBackdrop _backdrop{_visual_rng};
     bool _redraw_requested = false;
+    // Counts the changes of what is drawn; with the battle's state it names
+    // the picture, so a still battlefield is drawn once and then copied.
+    uint64_t _changes = 0;
+    uint64_t _drawn_version = 0;
 
     std::vector<Spark> _particles;
     // The oldest gives way at the front, the newest joins at the back.

@@ -94,7 +94,7 @@ bool fires_hostile_line(int kind) {
 void Battlefield::consume_events(std::span<const BattleEvent> events) {
     if (!sim) return;
     for (const BattleEvent& event : events) _consume_event(event);
-    _redraw_requested = true;
+    _changed();
 }
 
 Color Battlefield::_event_color(const BattleEvent& e) const {
@@ -479,12 +479,16 @@ void Battlefield::update_visuals(double delta_seconds) {
     }
 
     _aim_timer -= delta;
+    bool aimed = false;
     if (sim && _aim_timer <= 0.0f) {
         _aim_timer = IDLE_AIM_SECONDS;
         _update_idle_aim();
+        aimed = true;
     }
     if (sim) _sync_projectile_tracks(delta);
     _redraw_requested = true;
+    // A frozen update changes nothing drawn, save the aim pass.
+    if (delta > 0.0f || aimed) ++_changes;
 }
 
 void Battlefield::_update_idle_aim() {

@@ -23,6 +23,7 @@ constexpr const char* REVEAL_SLOT = "reveal";
 constexpr int GLOW_DISCS = 24;
 constexpr int BACKDROP_BANDS = 32;
 constexpr int DUST_POINTS = 34;
+constexpr uint64_t BACKDROP_LAYER = Canvas::layer_id("shared_ui_background");
 
 bool contains(const std::string& text, std::string_view word) {
     return text.find(word) != std::string::npos;
@@ -115,21 +116,36 @@ void SharedUI::glow(Canvas& canvas, Vec2f center, float radius, Color tint, floa
 }
 
 void SharedUI::background(Canvas& canvas, Vec2 size, double time) {
+    background(canvas, size, time, {}, {});
+}
+
+void SharedUI::background(Canvas& canvas, Vec2 size, double time, std::span<const double> key,
+                          const std::function<void(Canvas&)>& still) {
     const double w = size.x, h = size.y;
     if (!(w > 0.0) || !(h > 0.0)) return;
     if (!std::isfinite(time)) time = 0.0;
 
-    const Color top = Color::from_hex(0x06121f), bottom = Color::from_hex(0x030811);
-    for (int i = 0; i < BACKDROP_BANDS; ++i) {
-        const double y0 = h * i / BACKDROP_BANDS, y1 = h * (i + 1) / BACKDROP_BANDS;
-        const float t = (static_cast<float>(i) + 0.5f) / BACKDROP_BANDS;
-        // Bands overlap by a pixel so no seam shows between them.
-        canvas.fill_rect({0.0, y0, w, y1 - y0 + 1.0}, top.blend(bottom, t));
-    }
-
+    // The bands and the glows stand still: painted once per size, then copied.
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    glow(canvas, {0.0f, 0.38f * fh}, 0.95f * fw, Color::from_hex(0x302190), 1.8f);
-    glow(canvas, {0.96f * fw, 0.7f * fh}, 0.8f * fw, Color::from_hex(0x102e65), 1.3f);
+    std::vector<double> version = {w, h, still ? 1.0 : 0.0};
+    version.insert(version.end(), key.begin(), key.end());
+    canvas.draw_layer(
+        BACKDROP_LAYER, {0.0, 0.0, w, h}, Canvas::layer_version(version), [&](Canvas& c) {
+            const Color top = Color::from_hex(0x06121f);
+            const Color bottom = Color::from_hex(0x030811);
+            for (int i = 0; i < BACKDROP_BANDS; ++i) {
+                // The outer bands reach past the edges, so the screen's border is
+                // as opaque as the rest of it.
+                const double y0 = i == 0 ? -1.0 : h * i / BACKDROP_BANDS;
+                const double y1 = h * (i + 1) / BACKDROP_BANDS;
+                const float t = (static_cast<float>(i) + 0.5f) / BACKDROP_BANDS;
+                // Bands overlap by a pixel so no seam shows between them.
+                c.fill_rect({-1.0, y0, w + 2.0, y1 - y0 + 1.0}, top.blend(bottom, t));
+            }
+            glow(c, {0.0f, 0.38f * fh}, 0.95f * fw, Color::from_hex(0x302190), 1.8f);
+            glow(c, {0.96f * fw, 0.7f * fh}, 0.8f * fw, Color::from_hex(0x102e65), 1.3f);
+            if (still) still(c);
+        });
 
     for (int i = 0; i < DUST_POINTS; ++i) {
         const double x = positive_mod(113.0 * i + 37.0, w);

@@ -5,7 +5,9 @@
 // of the full-screen screens and the compact number format. No state.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -64,6 +66,11 @@ public:
     // The backdrop of the full-screen screens at `time` seconds: gradient,
     // two glows, rising dust and two edge rails.
     static void background(Canvas& canvas, Vec2 size, double time);
+    // The same with a screen's own still glows: `still` draws them into the
+    // backdrop's kept picture, under the dust, and `key` names what they show
+    // (places, sizes), so they are painted again only when it changes.
+    static void background(Canvas& canvas, Vec2 size, double time, std::span<const double> key,
+                           const std::function<void(Canvas&)>& still);
 
     // Compact amounts: "9999", "12.3к", "100к", "1.0м", "2.5млд".
     static std::string number(int64_t value);

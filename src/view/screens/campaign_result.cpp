@@ -43,6 +43,8 @@ void place_label(Label* label, double x, double y, double w) {
 
 CampaignResult::CampaignResult() {
     set_fill_parent(true);
+    // Its backdrop covers the battle, which need not be drawn beneath it.
+    set_opaque(true);
     set_mouse_filter(MouseFilter::stop);
     hide();
 }
@@ -208,12 +210,15 @@ void CampaignResult::layout_children() {
 
 void CampaignResult::draw(Canvas& canvas) {
     const Vec2 sz = size();
-    SharedUI::background(canvas, sz, _elapsed);
     const float s = static_cast<float>(_scale());
     const float w = static_cast<float>(sz.x);
     const float h = static_cast<float>(sz.y);
-    SharedUI::glow(canvas, {w * 0.3f, h * 0.3f}, 220.0f * s, SharedUI::VIOLET, 0.5f);
-    SharedUI::glow(canvas, {w * 0.5f, _star_centers[1].y}, 170.0f * s, SharedUI::GOLD, 0.35f);
+    // The two glows stand still: they are kept with the backdrop.
+    const double key[] = {s, _star_centers[1].y};
+    SharedUI::background(canvas, sz, _elapsed, key, [&](Canvas& c) {
+        SharedUI::glow(c, {w * 0.3f, h * 0.3f}, 220.0f * s, SharedUI::VIOLET, 0.5f);
+        SharedUI::glow(c, {w * 0.5f, _star_centers[1].y}, 170.0f * s, SharedUI::GOLD, 0.35f);
+    });
     for (int i = 0; i < 3; ++i) {
         const Vec2f c = _star_centers[i];
         const float r = _star_radii[i];

@@ -35,6 +35,8 @@ const Color DefeatResult::RED = Color::from_hex(0xff817f);
 
 DefeatResult::DefeatResult(const Clock& clock) : _clock(&clock) {
     set_fill_parent(true);
+    // Its backdrop covers the battle, which need not be drawn beneath it.
+    set_opaque(true);
     set_mouse_filter(MouseFilter::stop);
     hide();
 }
@@ -260,14 +262,17 @@ void DefeatResult::layout_children() {
 
 void DefeatResult::draw(Canvas& canvas) {
     const Vec2 sz = size();
-    SharedUI::background(canvas, sz, _time);
     const float s = static_cast<float>(_scale());
     const float w = static_cast<float>(sz.x);
     const float h = static_cast<float>(sz.y);
     const Rect2 tr = tower ? tower->rect() : Rect2{0, 0, sz.x, sz.y * 0.5};
     const Vec2f tower_center{static_cast<float>(tr.x + tr.w / 2.0),
                              static_cast<float>(tr.y + tr.h / 2.0)};
-    SharedUI::glow(canvas, tower_center, 230.0f * s, RED, 0.55f);
+    // The glow behind the tower stands still: it is kept with the backdrop.
+    const double key[] = {tower_center.x, tower_center.y, s};
+    SharedUI::background(canvas, sz, _time, key, [&](Canvas& c) {
+        SharedUI::glow(c, tower_center, 230.0f * s, RED, 0.55f);
+    });
     // Embers drift up from the lower part of the screen and sink back.
     for (int i = 0; i < EMBER_COUNT; ++i) {
         const double seed = fraction(i * 0.618034 + 0.13);

@@ -88,6 +88,8 @@ double layout_scale(double width) {
 
 Hangar::Hangar() {
     set_fill_parent(true);
+    // Its backdrop covers the battle, which need not be drawn beneath it.
+    set_opaque(true);
 }
 
 Hangar::~Hangar() = default;
@@ -583,7 +585,21 @@ void Hangar::_resize_content() {
 }
 
 void Hangar::draw(Canvas& canvas) {
-    SharedUI::background(canvas, size(), _time);
+    // The preview's glow stands still while the preview shows whole: it is
+    // kept with the backdrop instead of being blended anew every frame.
+    const bool glow_still =
+        preview != nullptr && preview->is_visible_in_tree() && preview->effective_opacity() >= 1.0f;
+    if (preview != nullptr) preview->glow_in_backdrop = glow_still;
+    if (!glow_still) {
+        SharedUI::background(canvas, size(), _time);
+        return;
+    }
+    const Vec2 at = preview->global_position(), own = global_position();
+    const Vec2 origin{at.x - own.x, at.y - own.y};
+    const double key[] = {origin.x, origin.y, preview->size().x, preview->size().y,
+                          preview->broken ? 1.0 : 0.0};
+    SharedUI::background(canvas, size(), _time, key,
+                         [&](Canvas& c) { preview->paint_glow(c, origin); });
 }
 
 void Hangar::draw_over(Canvas& canvas) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/profile/progression.hpp"
+#include "platform/sdl/canvas.hpp"
 #include "platform/sdl/overlay.hpp"
 #include "platform/sdl/panel.hpp"
 #include "platform/sdl/scroll_container.hpp"
@@ -50,8 +51,15 @@ void Hangar::show_stage_list() {
     close_stage_list();
     if (!_built) return;
     const double s = _scale();
-    stage_list = add_child(std::make_unique<Overlay>(MAP_BACKDROP));
+    stage_list = add_child(std::make_unique<Overlay>());
     stage_list->set_fill_parent(true);
+    // The map all but hides the hangar: it paints the hangar's own backdrop
+    // under its 98 % veil instead, so the home tab need not be drawn under it.
+    stage_list->set_opaque(true);
+    stage_list->draw_handler = [this](Canvas& canvas, const Control& map) {
+        SharedUI::background(canvas, map.size(), _time);
+        canvas.fill_rect({0.0, 0.0, map.size().x, map.size().y}, ink(MAP_BACKDROP));
+    };
     _stage_list_heading =
         stage_list->add_child(_text(selected_hard ? "СЛОЖНАЯ КАМПАНИЯ" : "КАРТА КАМПАНИИ", 24,
                                     selected_hard ? SharedUI::PINK : SharedUI::CYAN, 2));

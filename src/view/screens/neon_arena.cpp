@@ -289,11 +289,19 @@ double NeonArena::unit() const {
     return std::max(0.1, std::min(s.x / 180.0, tower_height / 145.0));
 }
 
+void NeonArena::paint_glow(Canvas& canvas, Vec2 origin) const {
+    const Vec2 t = tower_center();
+    const Vec2 c{origin.x + t.x, origin.y + t.y};
+    SharedUI::glow(canvas, {static_cast<float>(c.x), static_cast<float>(c.y)},
+                   86.0f * static_cast<float>(unit()), ink(broken ? GLOW_BROKEN : GLOW_INTACT),
+                   0.8f);
+}
+
 void NeonArena::draw(Canvas& canvas) {
     const Vec2 c = tower_center();
     const Vec2f center{static_cast<float>(c.x), static_cast<float>(c.y)};
     const auto u = static_cast<float>(unit());
-    SharedUI::glow(canvas, center, 86.0f * u, ink(broken ? GLOW_BROKEN : GLOW_INTACT), 0.8f);
+    if (!glow_in_backdrop) paint_glow(canvas, {0.0, 0.0});
     TowerVisual::draw_preview(canvas, center, u, static_cast<float>(angle), module_slots,
                               module_levels, clock_time(), broken,
                               static_cast<float>(_beat_strength));

@@ -60,6 +60,9 @@ public:
     bool interactive = true;
     // The defeat variant: broken ring, red glow, no beat swell, no movement.
     bool broken = false;
+    // The owner paints the still glow behind the tower (paint_glow) into its
+    // cached backdrop, so the preview leaves it out.
+    bool glow_in_backdrop = false;
     // The ring's angle as drawn, radians, never wrapped.
     double angle = 0.0;
     // The weapon in each slot (ModuleKind) or -1; each weapon at most once.
@@ -95,6 +98,8 @@ public:
     double resume_time() const { return _resume_time; }
     // The clock the preview follows now, in seconds (never below 0).
     double clock_time() const;
+    // The glow behind the tower, drawn with the preview's top-left at `origin`.
+    void paint_glow(Canvas& canvas, Vec2 origin) const;
     // Where the tower stands, in local coordinates.
     Vec2 tower_center() const;
     // The drawing scale of the tower (1 draws the ring with radius 54).

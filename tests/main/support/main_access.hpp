@@ -3,6 +3,7 @@
 // Reaches into the controller for tests: the private steps they drive on
 // their own and the layers they look at.
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <span>
@@ -114,6 +115,21 @@ struct MainTestAccess {
     static Label* sheet_subtitle(Main& m) { return m._sheet_subtitle; }
     static void set_open_url(Main& m, std::function<bool(std::string_view)> open) {
         m._open_url = std::move(open);
+    }
+
+    // The offline catch-up.
+    static void enable_endless_background(Main& m) { m._enable_endless_background(); }
+    static bool endless_background_allowed(Main& m) { return m._endless_background_allowed(); }
+    static bool start_offline_catchup(Main& m, double now = -1.0) {
+        return m._start_offline_catchup(now);
+    }
+    static bool acknowledge_offline_result(Main& m, bool end_run) {
+        return m._acknowledge_offline_result(end_run);
+    }
+    static const std::array<Label*, 3>& offline_amounts(Main& m) { return m._offline_amounts; }
+    static Label* offline_detail(Main& m) { return m._offline_detail; }
+    static Dict validated_offline_summary(const Value& v) {
+        return Main::_validated_offline_summary(v);
     }
 
     // Upgrade drafts.

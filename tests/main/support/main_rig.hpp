@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "main/main.hpp"
+#include "main/support/ticking_clock.hpp"
 #include "platform/clock.hpp"
 #include "platform/command_line.hpp"
 #include "platform/recording_vibrator.hpp"
@@ -64,11 +65,18 @@ struct MainRig {
 
     // `args` as the program would get them after its own name.
     explicit MainRig(std::vector<std::string> args = {"--", "--qa"}, bool with_audio = false)
-        : mixer(mixer_options(clock, with_audio)) {
+        : mixer(mixer_options(clock, with_audio)), _with_audio(with_audio) {
+        restart(std::move(args));
+    }
+
+    // The controller goes without a word (as when the process is killed) and
+    // a new one starts on the same data folder, clocks and mixer.
+    void restart(std::vector<std::string> args = {}) {
+        main.reset();
         MainOptions options;
         options.os_name = "Android";  // so vibrations reach the recording motor
         options.vibrator = &vibrator;
-        options.headless = !with_audio;
+        options.headless = !_with_audio;
         main = std::make_unique<Main>(clock, mixer, data.path(), CommandLine(std::move(args)),
                                       options);
         main->quit_handler = [this] { ++quits; };
@@ -93,13 +101,16 @@ struct MainRig {
     // Starts the battle: the frame that reaches the resume beat.
     void run_to_resume() { frame_to_transport(main->resume_deadline); }
 
-    FakeClock clock{1'700'000'000.0, 10'000'000};
+    TickingClock clock{1'700'000'000.0, 10'000'000};
     TempFolder data;
     AudioMixer mixer;
     RecordingVibrator vibrator;
     std::unique_ptr<Main> main;
     int quits = 0;
     std::vector<std::string> log;
+
+private:
+    bool _with_audio = false;
 };
 
 }  // namespace zivolo

@@ -237,3 +237,52 @@ TEST(BattlefieldScreenshots, BossFightWithEveryKindOfShot) {
 
 }  // namespace
 }  // namespace zivolo
+
+namespace zivolo {
+namespace {
+
+// A paused battle under a sheet: the still battlefield is kept as one picture
+// and copied, exactly as drawn, and anything that changes it is drawn anew.
+TEST(BattlefieldStill, IsCopiedWhileNothingChangesAndRedrawnWhenSomethingDoes) {
+    OffscreenCanvas screen(WIDTH, HEIGHT);
+    ASSERT_TRUE(screen.ok());
+    BattleSimulation b;
+    b.reset(1841);
+    b.module_levels[0] = 1;
+    ASSERT_TRUE(b.equip_module(0, 0));
+    Battlefield view;
+    view.sim = &b;
+    view.set_rect({0, 0, WIDTH, HEIGHT});
+    std::vector<BattleEvent> events;
+    for (int i = 0; i < 90; ++i) {
+        b.step(1.0 / 30.0);
+        b.drain_events(events);
+        view.consume_events(events);
+        view.update_visuals(1.0 / 30.0);
+    }
+    hit_some(view, b, 1);
+    auto shot = [&] {
+        Canvas& c = screen.canvas();
+        c.begin_frame(1.0f);
+        c.clear(NIGHT);
+        view.draw_field(c);
+        c.end_frame();
+        return screen.image().rgba();
+    };
+    const auto drawn = shot();
+    // Paused: updates of no time.
+    for (int i = 0; i < 3; ++i) {
+        view.update_visuals(0.0);
+        EXPECT_EQ(shot(), drawn) << "still frame " << i;
+    }
+    ASSERT_TRUE(b.swap_slots(0, 3));
+    const auto swapped = shot();
+    EXPECT_NE(swapped, drawn) << "a weapon moved while paused";
+    view.update_visuals(0.0);
+    EXPECT_EQ(shot(), swapped);
+    hit_some(view, b, 2);
+    EXPECT_NE(shot(), swapped) << "new effects";
+}
+
+}  // namespace
+}  // namespace zivolo

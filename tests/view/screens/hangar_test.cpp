@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/profile/progression.hpp"
+#include "platform/image.hpp"
 #include "platform/sdl/headless_driver.hpp"
 #include "platform/sdl/label.hpp"
 #include "platform/sdl/panel.hpp"
@@ -371,6 +374,41 @@ TEST_F(HangarTest, TabsAndTheBackStack) {
     EXPECT_EQ(hangar->subtitle_label->text(), "ПОСТОЯННОЕ РАЗВИТИЕ");
     EXPECT_TRUE(hangar->close_top_panel());
     EXPECT_EQ(hangar->current_tab, 0);
+}
+
+TEST_F(HangarTest, ThePreviewsStillGlowIsKeptWithTheBackdropAndLooksTheSame) {
+    // Whole and shown, the glow is painted into the cached backdrop.
+    driver.steps(30);
+    driver.step(0.0);
+    EXPECT_TRUE(hangar->preview->glow_in_backdrop);
+    const Image kept = driver.frame_image();
+
+    // A preview that is not quite whole draws its glow itself, as every
+    // frame did before; the picture is the same but for rounding.
+    hangar->preview->set_opacity(0.999f);
+    driver.step(0.0);
+    EXPECT_FALSE(hangar->preview->glow_in_backdrop);
+    const Image drawn = driver.frame_image();
+    ASSERT_EQ(kept.width(), drawn.width());
+    ASSERT_EQ(kept.height(), drawn.height());
+    int differing = 0;
+    int largest = 0;
+    for (int y = 0; y < kept.height(); ++y) {
+        for (int x = 0; x < kept.width(); ++x) {
+            const Rgba a = kept.pixel(x, y), b = drawn.pixel(x, y);
+            const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            if (d > 0) ++differing;
+            largest = std::max(largest, d);
+        }
+    }
+    EXPECT_LE(largest, 8);
+    EXPECT_LT(differing, kept.width() * kept.height() / 50) << differing;
+
+    // Another tab hides the preview: nothing of it is kept.
+    hangar->preview->set_opacity(1.0f);
+    click(*hangar->tab_buttons[1]);
+    driver.step(0.0);
+    EXPECT_FALSE(hangar->preview->glow_in_backdrop);
 }
 
 TEST_F(HangarTest, AffordabilityBadgesFollowTheWallet) {
