@@ -476,7 +476,7 @@ Dict Main::_validated_offline_summary(const Value& value) {
     if (summary == nullptr) return {};
     for (const DictEntry& entry : *summary) {
         if (!entry.key.is_text()) return {};
-        const std::string& key = entry.key.as_text();
+        const std::string_view key = entry.key.as_text();
         if (key == "away_seconds") {
             if (!summary_value_ok(SummaryField::seconds, entry.value)) return {};
             continue;
