@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zivolo {
 
 void EnemyGrid::build(const EnemyTable& table, Rect2 area, Stamp stamp) {
@@ -21,15 +25,43 @@ void EnemyGrid::build(const EnemyTable& table, Rect2 area, Stamp stamp) {
     const int n = table.size();
     std::array<uint16_t, EnemyTable::CAPACITY> cell_of;
     std::fill(_start.begin(), _start.begin() + static_cast<std::ptrdiff_t>(cells + 1), uint16_t{0});
-    _max_radius = 0.0;
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Two enemies at a time: the same bucket arithmetic as _row and _column,
+    // lane by lane, so every enemy lands where they would put it.
+    {
+        const __m128d origin = _mm_set_pd(_origin.y, _origin.x);
+        const __m128d inverse = _mm_set_pd(_inverse_h, _inverse_w);
+        const __m128d last = _mm_set_pd(_last_row, _last_column);
+        const __m128d zero = _mm_setzero_pd();
+        for (; i + 2 <= n; i += 2) {
+            const size_t k = static_cast<size_t>(i);
+            const __m128 pair = _mm_loadu_ps(&table.enemy_positions[k].x);
+            const __m128d p0 = _mm_cvtps_pd(pair);
+            const __m128d p1 = _mm_cvtps_pd(_mm_movehl_ps(pair, pair));
+            const __m128d b0 = _mm_mul_pd(_mm_sub_pd(p0, origin), inverse);
+            const __m128d b1 = _mm_mul_pd(_mm_sub_pd(p1, origin), inverse);
+            const __m128i c0 = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(b0, zero), last));
+            const __m128i c1 = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(b1, zero), last));
+            const int cell0 =
+                _mm_cvtsi128_si32(_mm_srli_si128(c0, 4)) * _columns + _mm_cvtsi128_si32(c0);
+            const int cell1 =
+                _mm_cvtsi128_si32(_mm_srli_si128(c1, 4)) * _columns + _mm_cvtsi128_si32(c1);
+            cell_of[k] = static_cast<uint16_t>(cell0);
+            cell_of[k + 1] = static_cast<uint16_t>(cell1);
+            ++_start[static_cast<size_t>(cell0) + 1];
+            ++_start[static_cast<size_t>(cell1) + 1];
+        }
+    }
+#endif
+    for (; i < n; ++i) {
         const size_t k = static_cast<size_t>(i);
         const Vec2f p = table.enemy_positions[k];
         const size_t cell = static_cast<size_t>(_row(p.y) * _columns + _column(p.x));
         cell_of[k] = static_cast<uint16_t>(cell);
         ++_start[cell + 1];
-        _max_radius = std::max(_max_radius, static_cast<double>(table.enemy_radii[k]));
     }
+    _max_radius = _largest_radius(table);
     for (size_t c = 0; c < cells; ++c) {
         _start[c + 1] = static_cast<uint16_t>(_start[c + 1] + _start[c]);
     }
@@ -46,6 +78,25 @@ void EnemyGrid::build(const EnemyTable& table, Rect2 area, Stamp stamp) {
         _id[slot] = table.enemy_ids[k];
         _index[slot] = i;
     }
+}
+
+// The largest of max(0, radius) over the table; a radius that is not a
+// number counts for nothing. Four running maxima, so the compares overlap:
+// each takes a radius only when it is larger, as std::max would.
+double EnemyGrid::_largest_radius(const EnemyTable& table) {
+    const int n = table.size();
+    const float* r = table.enemy_radii.data();
+    int i = 0;
+    float largest = 0.0f;
+#if defined(__SSE2__)
+    __m128 most = _mm_setzero_ps();
+    for (; i + 4 <= n; i += 4) most = _mm_max_ps(_mm_loadu_ps(r + i), most);
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, most);
+    for (float v : lanes) largest = std::max(largest, v);
+#endif
+    for (; i < n; ++i) largest = std::max(largest, r[i]);
+    return largest;
 }
 
 }  // namespace zivolo
