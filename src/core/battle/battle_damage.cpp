@@ -315,17 +315,6 @@ int BattleSimulation::_core_target_from(const CoreTargetScores& scores) const {
     return choice >= 0 ? choice : fallback;
 }
 
-int BattleSimulation::_core_target_index(std::span<const int32_t> excluded,
-                                         const std::array<double, MAX_ENEMIES>& incoming) const {
-    CoreTargetScores scores;
-    _core_target_scores(incoming, scores);
-    for (int i = 0; i < enemies.size(); ++i) {
-        const size_t t = static_cast<size_t>(i);
-        if (contains_id(excluded, enemies.enemy_ids[t])) scores[t].in_range = false;
-    }
-    return _core_target_from(scores);
-}
-
 int BattleSimulation::_nearest_to(Vec2 point, double radius,
                                   std::span<const int32_t> excluded) const {
     if (!(radius > 0.0)) return -1;

@@ -511,8 +511,6 @@ private:
     double _core_expected_damage(int index, double amount) const;
     // Damage of the core charges in flight, by enemy table index.
     void _core_incoming_damage(std::array<double, MAX_ENEMIES>& incoming) const;
-    int _core_target_index(std::span<const int32_t> excluded,
-                           const std::array<double, MAX_ENEMIES>& incoming) const;
     // What the choice of a core target weighs for each enemy, by table index;
     // an enemy out of range, or already taken by the volley, is not in it.
     struct CoreTargetScore {

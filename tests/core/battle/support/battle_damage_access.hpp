@@ -3,6 +3,7 @@
 // Reaches into a battle's damage rules, the central emitter and the rhythm
 // energy for tests: single hits, volleys and the counters behind them.
 
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -36,7 +37,16 @@ struct BattleDamageTestAccess {
     }
     static int core_target_index(const B& b, std::span<const int32_t> excluded,
                                  const Incoming& incoming) {
-        return b._core_target_index(excluded, incoming);
+        // As a volley chooses: the scores once, each id already taken left out.
+        B::CoreTargetScores scores;
+        b._core_target_scores(incoming, scores);
+        for (int i = 0; i < b.enemies.size(); ++i) {
+            const int32_t id = b.enemies.enemy_ids[static_cast<size_t>(i)];
+            if (std::find(excluded.begin(), excluded.end(), id) != excluded.end()) {
+                scores[static_cast<size_t>(i)].in_range = false;
+            }
+        }
+        return b._core_target_from(scores);
     }
     static int nearest_to(const B& b, Vec2 point, double radius,
                           std::span<const int32_t> excluded = {}) {
