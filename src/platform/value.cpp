@@ -35,17 +35,10 @@ Dict::Dict(std::initializer_list<DictEntry> entries) {
     for (const auto& e : entries) set(e.key, e.value);
 }
 
-// The index names entries by place, so a copy takes it as it is.
-Dict::Dict(const Dict& other) : _entries(other._entries), _index(other._index) {}
-
-Dict& Dict::operator=(const Dict& other) {
-    if (this == &other) return *this;
-    _entries = other._entries;
-    _index = other._index;
-    return *this;
-}
-
-// Out of line: the entries' type is complete only after Value.
+// Out of line: the entries' type is complete only after Value. The index
+// names entries by place, so a copy takes it as it is.
+Dict::Dict(const Dict& other) = default;
+Dict& Dict::operator=(const Dict& other) = default;
 Dict::Dict(Dict&& other) noexcept = default;
 Dict& Dict::operator=(Dict&& other) noexcept = default;
 Dict::~Dict() = default;

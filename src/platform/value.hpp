@@ -18,7 +18,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -192,10 +191,6 @@ inline void Key::_fill_short(std::string_view text) {
         to[n - 1] = from[n - 1];
     }
 }
-
-struct KeyHash {
-    size_t operator()(const Key& k) const { return k.hash(); }
-};
 
 class Value;
 struct DictEntry;
