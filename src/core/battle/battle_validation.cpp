@@ -73,16 +73,8 @@ bool finite_values(const Dict& item) {
 }
 
 bool has(const Dict& d, std::string_view key, Value::Type type) {
-    if (d.size() > 32) {
-        const Value* v = d.find(Key(key));
-        return v != nullptr && v->is(type);
-    }
-    // An item record: a scan.
-    const Key k(key);
-    for (const DictEntry& e : d) {
-        if (e.key == k) return e.value.is(type);
-    }
-    return false;
+    const Value* v = d.find(Key(key));
+    return v != nullptr && v->is(type);
 }
 
 // The value under key when it has the type, else null; read in the order the
@@ -231,18 +223,14 @@ bool BattleSimulation::_valid_snapshot(const Dict& data) const {
     // keys in the table's order, so each is first looked for where the last
     // one left off.
     std::array<const Value*, SnapshotLayout::STATE_COUNT> state_values{};
-    size_t next = 0;
-    const auto look_up = [&](std::string_view key) -> const Value* {
-        if (next < data.size() && data.at(next).key.is_text(key)) return &data.at(next++).value;
-        return data.find(Key(key));
-    };
+    RecordReader keys(data);
     for (const SnapshotLayout::Entry& e : SnapshotLayout::header()) {
-        const Value* v = look_up(e.key);
+        const Value* v = keys.find(e.key);
         if (v == nullptr || !v->is(e.type)) return false;
     }
     for (size_t k = 0; k < SnapshotLayout::STATE_COUNT; ++k) {
         const SnapshotLayout::Entry& e = SnapshotLayout::state()[k];
-        const Value* v = look_up(e.key);
+        const Value* v = keys.find(e.key);
         if (v == nullptr || !v->is(e.type)) return false;
         state_values[k] = v;
     }
