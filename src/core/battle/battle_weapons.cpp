@@ -46,9 +46,88 @@ constexpr double LASER_CORNER_EPSILON = 0.0001;
 constexpr double LASER_RESTART = 0.001;  // px past the wall where a reflected segment starts
 constexpr double SIDE_RAY_WIDTH = 0.45;
 
+// Place of an advanced card in the catalogue, found when compiling: the volleys
+// read their cards many times a beat.
+constexpr size_t card(std::string_view id) {
+    size_t i = 0;
+    while (i < WeaponCatalog::ADVANCED.size() && WeaponCatalog::ADVANCED[i].id != id) ++i;
+    return i;
+}
+constexpr size_t CANNON_PROJECTILES = card("cannon:projectiles");
+constexpr size_t CORE_PROJECTILES = card("core:projectiles");
+constexpr size_t LASER_REFLECTION = card("laser:reflection");
+constexpr size_t LASER_FAN = card("laser:fan");
+constexpr size_t LIGHTNING_PARALYSIS = card("lightning:paralysis");
+constexpr size_t BLADES_COUNT = card("blades:count");
+constexpr size_t BLADES_ORBIT = card("blades:orbit");
+constexpr size_t BLADES_SPIN = card("blades:spin");
+constexpr size_t SONIC_RANGE = card("sonic:range");
+constexpr size_t SONIC_WIDTH = card("sonic:width");
+constexpr size_t SONIC_KNOCKBACK = card("sonic:knockback");
+constexpr size_t HEALING_RATE = card("healing:rate");
+static_assert(std::max({CANNON_PROJECTILES, CORE_PROJECTILES, LASER_REFLECTION, LASER_FAN,
+                        LIGHTNING_PARALYSIS, BLADES_COUNT, BLADES_ORBIT, BLADES_SPIN, SONIC_RANGE,
+                        SONIC_WIDTH, SONIC_KNOCKBACK, HEALING_RATE}) <
+              WeaponCatalog::ADVANCED.size());
+
 int32_t enemy_id_of(int64_t id) {
     return id > 0 && id <= INT32_MAX ? static_cast<int32_t>(id) : -1;
 }
+
+// True only when c (relative to a segment's start, e the segment, ee = |e|^2,
+// el = |e|) lies farther than reach from the segment by a pixel's slack at
+// least, so the exact measure could never take it. Anything not a number is
+// not beyond.
+bool beyond_strip(Vec2 c, Vec2 e, double ee, double el, double reach) {
+    const double slack = reach + 1.0 + 1e-9 * (std::fabs(c.x) + std::fabs(c.y));
+    const double across = cross(e, c);
+    const double along = dot(e, c);
+    return across * across > slack * slack * ee || along < -slack * el || along > ee + slack * el;
+}
+
+// Tells whether angle_between(a, b) <= limit without the arc tangent where the
+// answer is plain: the ratio of the cross and dot products against tan(limit),
+// with a margin far beyond any rounding. Near the edge, behind a zero-length
+// direction or at limits it cannot judge, it says "unsure".
+class ConeTest {
+public:
+    enum Answer { inside, outside, unsure };
+    explicit ConeTest(double limit) {
+        if (limit >= 0.1 && limit <= 1.5) {
+            const double t = std::tan(limit);
+            _low = t * (1.0 - 1e-7);
+            _high = t * (1.0 + 1e-7);
+            _usable = true;
+        }
+    }
+    Answer operator()(Vec2 a, Vec2 b) const {
+        if (!_usable) return unsure;
+        const double y = std::fabs(cross(a, b));
+        const double x = dot(a, b);
+        // atan2 of a plain y >= 0 over x < 0 is beyond a right angle.
+        if (x < 0.0 && std::isfinite(y)) return outside;
+        if (!(x > 0.0) || !std::isfinite(x) || !std::isfinite(y)) return unsure;
+        if (y < x * _low) return inside;
+        if (y > x * _high) return outside;
+        return unsure;
+    }
+
+    // False only where the call above says outside, decided without branches.
+    bool may_be_inside(Vec2 a, Vec2 b) const {
+        constexpr double MAX = std::numeric_limits<double>::max();
+        const double y = std::fabs(cross(a, b));
+        const double x = dot(a, b);
+        const bool finite = (y <= MAX) & (std::fabs(x) <= MAX);
+        const bool behind = (x < 0.0) & (y <= MAX);
+        const bool wide = _usable & finite & (x > 0.0) & !(y < x * _low) & (y > x * _high);
+        return !(behind | wide);
+    }
+
+private:
+    double _low = 0.0;
+    double _high = 0.0;
+    bool _usable = false;
+};
 
 // 1 + min(3, ceil(a / 3)): one lane, then one more for every three levels.
 int lanes_for(int a) {
@@ -84,20 +163,33 @@ int BattleSimulation::module_target_index(int module) const {
     if (!is_equipped(module)) return -1;
     const Vec2 origin = module_position(module);
     const Vec2 forward = from_angle(module_forward_angle(module));
+    static const ConeTest cone(MODULE_FRONT_HALF_ANGLE);
+    // Two passes: the first, without branches on the crowd, finds the nearest
+    // and lists the enemies that may lie in the front cone; only those need
+    // their angle. Both keep the table's order, so ties go as before.
     int nearest = -1;
     double nearest_distance = std::numeric_limits<double>::infinity();
-    int front = -1;
-    double front_score = std::numeric_limits<double>::infinity();
-    for (int i = 0; i < enemies.size(); ++i) {
+    std::array<int32_t, MAX_ENEMIES> aimed;
+    int count = 0;
+    const int n = enemies.size();
+    for (int i = 0; i < n; ++i) {
         const Vec2 c = widen(enemies.enemy_positions[static_cast<size_t>(i)]);
         // The core, not the weapon, bounds the reach.
-        if (distance(c, center) > MODULE_TARGET_RANGE) continue;
+        const bool in_range = !(distance(c, center) > MODULE_TARGET_RANGE);
         const Vec2 offset = sub(c, origin);
         const double d = length(offset);
-        if (d < nearest_distance) {
-            nearest = i;
-            nearest_distance = d;
-        }
+        const bool closer = in_range & (d < nearest_distance);
+        nearest = closer ? i : nearest;
+        nearest_distance = closer ? d : nearest_distance;
+        aimed[static_cast<size_t>(count)] = i;
+        count += in_range & cone.may_be_inside(forward, offset);
+    }
+    int front = -1;
+    double front_score = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < count; ++k) {
+        const int i = aimed[static_cast<size_t>(k)];
+        const Vec2 offset = sub(widen(enemies.enemy_positions[static_cast<size_t>(i)]), origin);
+        const double d = length(offset);
         const double angle = angle_between(forward, offset);
         const double score = angle + d / MODULE_TARGET_RANGE * AIM_DISTANCE_WEIGHT;
         if (angle <= MODULE_FRONT_HALF_ANGLE && score < front_score) {
@@ -109,21 +201,21 @@ int BattleSimulation::module_target_index(int module) const {
 }
 
 int BattleSimulation::parallel_projectile_count(int module) const {
-    return lanes_for(advanced_level(module < 0 ? "core:projectiles" : "cannon:projectiles"));
+    return lanes_for(advanced_levels[module < 0 ? CORE_PROJECTILES : CANNON_PROJECTILES]);
 }
 
 int BattleSimulation::healing_beat_stride() const {
     // 4 beats, one fewer for every three levels of the rate card.
-    return 5 - lanes_for(advanced_level("healing:rate"));
+    return 5 - lanes_for(advanced_levels[HEALING_RATE]);
 }
 
 SonicProperties BattleSimulation::sonic_properties() const {
     const int l = module_levels[WeaponCatalog::SONIC];
     SonicProperties p;
-    p.radius = std::min(380.0, 110.0 + 15.0 * l + 12.0 * advanced_level("sonic:range"));
+    p.radius = std::min(380.0, 110.0 + 15.0 * l + 12.0 * advanced_levels[SONIC_RANGE]);
     p.half_angle =
-        std::min(85.0, 35.0 + 5.0 * std::min(l, 4) + 3.0 * advanced_level("sonic:width")) * DEGREE;
-    p.knockback = 14.0 + 5.0 * l + 8.0 * advanced_level("sonic:knockback");
+        std::min(85.0, 35.0 + 5.0 * std::min(l, 4) + 3.0 * advanced_levels[SONIC_WIDTH]) * DEGREE;
+    p.knockback = 14.0 + 5.0 * l + 8.0 * advanced_levels[SONIC_KNOCKBACK];
     return p;
 }
 
@@ -132,11 +224,11 @@ BladeState BattleSimulation::blade_state(double time) const {
     const double clock = std::isfinite(time) && time >= 0.0 ? time : rhythm_time();
     const int l = module_levels[WeaponCatalog::BLADES];
     BladeState s;
-    s.count = std::min(MAX_BLADES, 2 + advanced_level("blades:count") + std::max(0, l - 1) / 3);
+    s.count = std::min(MAX_BLADES, 2 + advanced_levels[BLADES_COUNT] + std::max(0, l - 1) / 3);
     s.radius =
         BLADE_RADIUS + 2.0 * std::max(0, l - 1) +
-        3.0 * advanced_level("blades:orbit") * std::sin(2.0 * PI * clock / (4.0 * BEAT_INTERVAL));
-    s.spin = 2.0 + 0.35 * advanced_level("blades:spin");
+        3.0 * advanced_levels[BLADES_ORBIT] * std::sin(2.0 * PI * clock / (4.0 * BEAT_INTERVAL));
+    s.spin = 2.0 + 0.35 * advanced_levels[BLADES_SPIN];
     s.angle = clock * s.spin;
     return s;
 }
@@ -146,8 +238,7 @@ double BattleSimulation::_volley_damage(int module) const {
     const int l = module_levels[m];
     double d = WeaponCatalog::DAMAGE[m] * _damage_factor(module);
     if (module == WeaponCatalog::CANNON) {
-        d *=
-            (1.0 + 0.04 * advanced_level("cannon:projectiles")) * (1.0 + 0.04 * std::max(0, l - 1));
+        d *= (1.0 + 0.04 * advanced_levels[CANNON_PROJECTILES]) * (1.0 + 0.04 * std::max(0, l - 1));
     } else if (module == WeaponCatalog::HOMING) {
         d *= 1.0 + 0.08 * std::max(0, l - 4);
     }
@@ -294,7 +385,7 @@ void BattleSimulation::_fire_laser() {
     const int l = module_levels[WeaponCatalog::LASER];
     _fire_laser_ray(origin, direction, damage, l, false);
 
-    const int n = advanced_level("laser:fan");
+    const int n = advanced_levels[LASER_FAN];
     if (n <= 0) return;
     for (int side : {-1, 1}) {
         _fire_laser_ray(origin, rotated(direction, side * (0.16 + 0.01 * n)),
@@ -306,7 +397,7 @@ void BattleSimulation::_fire_laser() {
 // or its segments run out. It passes through every enemy on its way.
 void BattleSimulation::_fire_laser_ray(Vec2 origin, Vec2 direction, double damage, int64_t rank,
                                        bool fan) {
-    const int reflections = std::max(0, advanced_level("laser:reflection"));
+    const int reflections = std::max(0, advanced_levels[LASER_REFLECTION]);
     double remaining = 470.0 + 20.0 * reflections;
     const int segments = 1 + std::min(3, reflections);
     const double half_width =
@@ -329,8 +420,22 @@ void BattleSimulation::_fire_laser_ray(Vec2 origin, Vec2 direction, double damag
                   .with(EventKey::fan, fan)
                   .with(EventKey::reflected, s > 0)
                   .with(EventKey::half_width, half_width));
-        for (int i = enemies.size() - 1; i >= 0; --i) {
+        // Most of the table lies well off the segment: a strip test without a
+        // division sorts those out first. Blows move no one and a death only
+        // fills its gap with an enemy already passed, so the marks hold.
+        const Vec2 e = sub(end, o);
+        const double ee = dot(e, e);
+        const double el = std::sqrt(ee);
+        std::array<bool, MAX_ENEMIES> near;
+        const int n = enemies.size();
+        for (int i = 0; i < n; ++i) {
             const size_t k = static_cast<size_t>(i);
+            near[k] = !beyond_strip(sub(widen(enemies.enemy_positions[k]), o), e, ee, el,
+                                    enemies.enemy_radii[k] + half_width);
+        }
+        for (int i = n - 1; i >= 0; --i) {
+            const size_t k = static_cast<size_t>(i);
+            if (!near[k]) continue;
             const double reach = enemies.enemy_radii[k] + half_width;
             if (reach < 0.0) continue;
             const Vec2 c = widen(enemies.enemy_positions[k]);
@@ -360,8 +465,8 @@ void BattleSimulation::_fire_lightning() {
     Vec2 previous = module_position(WeaponCatalog::LIGHTNING);
     for (int j = 0; j <= l; ++j) {
         const int index = j == 0 ? target
-                                 : _nearest_to(previous, jump_radius,
-                                               std::span<const int32_t>(struck.data(), held));
+                                 : _nearest_on_grid(previous, jump_radius,
+                                                    std::span<const int32_t>(struck.data(), held));
         if (index < 0) break;
         const size_t k = static_cast<size_t>(index);
         struck[held++] = enemies.enemy_ids[k];
@@ -375,8 +480,39 @@ void BattleSimulation::_fire_lightning() {
     }
 }
 
+int BattleSimulation::_nearest_on_grid(Vec2 point, double radius,
+                                       std::span<const int32_t> excluded) const {
+    const EnemyGrid::Stamp now = {enemies.size(), kills, _next_enemy_id};
+    if (!_enemy_grid_live || !(_enemy_grid.stamp() == now) || !(radius > 0.0) ||
+        !std::isfinite(radius) || !std::isfinite(point.x) || !std::isfinite(point.y)) {
+        return _nearest_to(point, radius, excluded);
+    }
+    const double r2 = radius * radius;
+    // Boxes that grow until the best one found is nearer than any enemy left
+    // outside; the last covers the whole radius.
+    for (double h = 40.0;; h *= 2.0) {
+        const bool whole = h >= radius + 1.0 || h > 320.0;
+        const double box = whole ? radius + 1.0 : h;
+        int best = -1;
+        double best_d2 = r2;
+        _enemy_grid.visit_box(
+            point.x - box, point.y - box, point.x + box, point.y + box,
+            [&](const EnemyGrid::Entry& e) {
+                const Vec2 off = {e.x - point.x, e.y - point.y};
+                const double d2 = dot(off, off);
+                // The lower index wins a tie, as in the table's order.
+                const bool better = d2 < best_d2 || (d2 == best_d2 && best >= 0 && e.index < best);
+                if (better && std::find(excluded.begin(), excluded.end(), e.id) == excluded.end()) {
+                    best_d2 = d2;
+                    best = e.index;
+                }
+            });
+        if (whole || (best >= 0 && best_d2 <= (box - 1.0) * (box - 1.0))) return best;
+    }
+}
+
 void BattleSimulation::_try_paralysis(int index) {
-    const int r = advanced_level("lightning:paralysis");
+    const int r = advanced_levels[LIGHTNING_PARALYSIS];
     if (r <= 0 || index < 0 || index >= enemies.size()) return;
     const double roll = _rng.randf();
     if (roll >= std::min(0.65, 0.06 * r)) return;
@@ -396,43 +532,75 @@ void BattleSimulation::_fire_blades(double damage) {
     const BladeState current = blade_state(now);
     const int n = static_cast<int>(std::clamp<int64_t>(current.count, 1, MAX_BLADES));
 
+    // Each blade's tip at the sample times over the last beat; a segment runs
+    // from one sample to the next, so each tip serves two of them.
+    std::array<std::array<Vec2, MAX_BLADES>, BLADE_SAMPLES + 1> tip;
+    std::array<std::array<double, MAX_BLADES>, BLADE_SAMPLES + 1> tip_distance;
+    for (int k = 0; k <= BLADE_SAMPLES; ++k) {
+        const BladeState s =
+            blade_state(std::max(0.0, now - BEAT_INTERVAL + k * BEAT_INTERVAL / BLADE_SAMPLES));
+        for (int i = 0; i < n; ++i) {
+            const double spacing = i * 2.0 * PI / n;
+            const Vec2 p = add(center, scale(from_angle(s.angle + spacing), s.radius));
+            tip[static_cast<size_t>(k)][static_cast<size_t>(i)] = p;
+            tip_distance[static_cast<size_t>(k)][static_cast<size_t>(i)] = distance(p, center);
+        }
+    }
     struct Segment {
         Vec2 a, b;
     };
-    std::array<Segment, BLADE_SAMPLES * MAX_BLADES> path;
+    constexpr int MAX_SEGMENTS = BLADE_SAMPLES * MAX_BLADES;
+    std::array<Segment, MAX_SEGMENTS> path;
+    // The box around each segment, column by column for the quick test.
+    std::array<double, MAX_SEGMENTS> low_x, high_x, low_y, high_y;
     int segments = 0;
     double inner = std::numeric_limits<double>::infinity();
     double outer = 0.0;
-    for (int k = 0; k < BLADE_SAMPLES; ++k) {
-        const BladeState s0 =
-            blade_state(std::max(0.0, now - BEAT_INTERVAL + k * BEAT_INTERVAL / BLADE_SAMPLES));
-        const BladeState s1 = blade_state(
-            std::max(0.0, now - BEAT_INTERVAL + (k + 1) * BEAT_INTERVAL / BLADE_SAMPLES));
-        for (int i = 0; i < n; ++i) {
-            const double spacing = i * 2.0 * PI / n;
-            Segment seg;
-            seg.a = add(center, scale(from_angle(s0.angle + spacing), s0.radius));
-            seg.b = add(center, scale(from_angle(s1.angle + spacing), s1.radius));
+    for (size_t k = 0; k < BLADE_SAMPLES; ++k) {
+        for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+            const Segment seg = {tip[k][i], tip[k + 1][i]};
             inner = std::min(inner, std::sqrt(segment_distance_squared(seg.a, seg.b, center)));
-            outer = std::max({outer, distance(seg.a, center), distance(seg.b, center)});
-            path[static_cast<size_t>(segments++)] = seg;
+            outer = std::max({outer, tip_distance[k][i], tip_distance[k + 1][i]});
+            const size_t s = static_cast<size_t>(segments++);
+            path[s] = seg;
+            low_x[s] = std::min(seg.a.x, seg.b.x);
+            high_x[s] = std::max(seg.a.x, seg.b.x);
+            low_y[s] = std::min(seg.a.y, seg.b.y);
+            high_y[s] = std::max(seg.a.y, seg.b.y);
         }
     }
 
-    const double hit = damage * (1.0 + 0.03 * advanced_level("blades:spin") +
-                                 0.02 * advanced_level("blades:count"));
-    for (int i = enemies.size() - 1; i >= 0; --i) {
+    // Only the ring the blades swept can be touched; the slack keeps this
+    // quick test from ever refusing an enemy the exact one would take. Blows
+    // move no one and a death only fills its gap with an enemy already
+    // passed, so the ring is listed once, before the first blow.
+    std::array<int32_t, MAX_ENEMIES> ring;
+    int listed = 0;
+    const int count = enemies.size();
+    for (int i = 0; i < count; ++i) {
         const size_t k = static_cast<size_t>(i);
         const double reach = enemies.enemy_radii[k] + BLADE_REACH;
-        if (reach < 0.0) continue;
+        const double from_core = distance(widen(enemies.enemy_positions[k]), center);
+        const bool skip =
+            (reach < 0.0) | (from_core > outer + reach + 1e-6) | (from_core < inner - reach - 1e-6);
+        ring[static_cast<size_t>(listed)] = i;
+        listed += !skip;
+    }
+
+    const double hit =
+        damage * (1.0 + 0.03 * advanced_levels[BLADES_SPIN] + 0.02 * advanced_levels[BLADES_COUNT]);
+    for (int r = listed - 1; r >= 0; --r) {
+        const int i = ring[static_cast<size_t>(r)];
+        const size_t k = static_cast<size_t>(i);
+        const double reach = enemies.enemy_radii[k] + BLADE_REACH;
         const Vec2 c = widen(enemies.enemy_positions[k]);
-        // Only the ring the blades swept can be touched; the slack keeps this
-        // quick test from ever refusing an enemy the exact one would take.
-        const double from_core = distance(c, center);
-        if (from_core > outer + reach + 1e-6 || from_core < inner - reach - 1e-6) continue;
-        for (int s = 0; s < segments; ++s) {
-            const Segment& seg = path[static_cast<size_t>(s)];
-            if (segment_distance_squared(seg.a, seg.b, c) <= reach * reach) {
+        // Which segment touches first does not matter, only whether one does;
+        // a segment whose box, grown by the reach, misses the centre cannot.
+        const double slack = reach + 1e-6;
+        for (size_t s = 0; s < static_cast<size_t>(segments); ++s) {
+            const bool boxed = (c.x >= low_x[s] - slack) & (c.x <= high_x[s] + slack) &
+                               (c.y >= low_y[s] - slack) & (c.y <= high_y[s] + slack);
+            if (boxed && segment_distance_squared(path[s].a, path[s].b, c) <= reach * reach) {
                 _damage_enemy(i, hit, WeaponCatalog::BLADES);
                 break;
             }
@@ -456,7 +624,7 @@ void BattleSimulation::_fire_healing() {
     // Damage cards and research of the healing weapon raise its healing too.
     const int l = module_levels[WeaponCatalog::HEALING];
     double amount = (6.0 + 2.0 * l) * _damage_factor(WeaponCatalog::HEALING) *
-                    (1.0 + 0.03 * advanced_level("healing:rate"));
+                    (1.0 + 0.03 * advanced_levels[HEALING_RATE]);
     amount += _combo_bulwark_bonus();
     const double restored = _heal_core(amount);
     _emit(BattleEventType::heal, module_position(WeaponCatalog::HEALING), center,
@@ -472,12 +640,18 @@ void BattleSimulation::_fire_sonic() {
     const double facing = module_forward_angle(WeaponCatalog::SONIC);
     const Vec2 forward = from_angle(facing);
     const double damage = _volley_damage(WeaponCatalog::SONIC);
+    const ConeTest cone(p.half_angle);
     _enemy_grid_live = false;  // the wave pushes enemies
     for (int i = enemies.size() - 1; i >= 0; --i) {
         const size_t k = static_cast<size_t>(i);
         const Vec2 c = widen(enemies.enemy_positions[k]);
         const Vec2 offset = sub(c, origin);
-        if (length(offset) > p.radius || angle_between(forward, offset) > p.half_angle) continue;
+        if (length(offset) > p.radius) continue;
+        const ConeTest::Answer side = cone(forward, offset);
+        if (side == ConeTest::outside ||
+            (side == ConeTest::unsure && angle_between(forward, offset) > p.half_angle)) {
+            continue;
+        }
         const double push =
             p.knockback * (_is_boss(enemies.enemy_kinds[k]) ? BOSS_KNOCKBACK_SHARE : 1.0);
         // An enemy right on the weapon is pushed along the cone's axis.
@@ -505,8 +679,10 @@ void BattleSimulation::_fire_mines() {
 }
 
 void BattleSimulation::_fire_focus() {
+    // With every beam in use there is nothing to aim.
+    if (focus_beams.size() >= static_cast<size_t>(MAX_FOCUS_BEAMS)) return;
     const int target = module_target_index(WeaponCatalog::FOCUS);
-    if (target < 0 || focus_beams.size() >= static_cast<size_t>(MAX_FOCUS_BEAMS)) return;
+    if (target < 0) return;
     const int l = std::max(1, static_cast<int>(module_levels[WeaponCatalog::FOCUS]));
     const size_t t = static_cast<size_t>(target);
     FocusBeam beam;
