@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/battle/battle_simulation.hpp"
+#include "core/battle/plane_math.hpp"
 #include "core/catalog/campaign_catalog.hpp"
 #include "platform/value_codec.hpp"
 #include "support/battle_simulation_access.hpp"
@@ -87,6 +88,29 @@ std::vector<int64_t> struck(const std::vector<BattleEvent>& events) {
 
 int count_of(const std::vector<int64_t>& ids, int64_t id) {
     return static_cast<int>(std::count(ids.begin(), ids.end(), id));
+}
+
+// A small generator of its own for the crowds below.
+struct Crowd {
+    uint64_t s;
+    double next() {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(s >> 11) * (1.0 / 9007199254740992.0);
+    }
+    double in(double lo, double hi) { return lo + (hi - lo) * next(); }
+};
+
+// Points whose float position lies within a hair of the direction at angle
+// from p (either side), at distances between near and far: where a quick
+// angle test would be wrong first.
+std::vector<Vec2> along_edge(Vec2 p, double angle, double near, double far, int count) {
+    std::vector<Vec2> out;
+    for (int k = 0; k < count; ++k) {
+        const double d = near + (far - near) * k / std::max(1, count - 1);
+        const Vec2 at = {p.x + d * std::cos(angle), p.y + d * std::sin(angle)};
+        out.push_back({static_cast<float>(at.x), static_cast<float>(at.y)});
+    }
+    return out;
 }
 
 // ---- Derived values ---------------------------------------------------------
@@ -401,6 +425,65 @@ TEST(WeaponAim, PrefersTheFrontConeThenNearnessToTheAxis) {
     EXPECT_EQ(b->module_target_index(WeaponCatalog::CANNON), -1);
 }
 
+// The rule as it reads, enemy by enemy, against which the quick search is held.
+int plain_aim(const BattleSimulation& b, int module) {
+    using namespace plane;
+    const Vec2 origin = b.module_position(module);
+    const Vec2 forward = from_angle(b.module_forward_angle(module));
+    int nearest = -1, front = -1;
+    double nearest_distance = INFINITY, front_score = INFINITY;
+    for (int i = 0; i < b.enemies.size(); ++i) {
+        const Vec2 c = widen(b.enemies.enemy_positions[static_cast<size_t>(i)]);
+        if (distance(c, b.center) > BattleSimulation::MODULE_TARGET_RANGE) continue;
+        const Vec2 offset = sub(c, origin);
+        const double d = length(offset);
+        if (d < nearest_distance) {
+            nearest = i;
+            nearest_distance = d;
+        }
+        const double angle = angle_between(forward, offset);
+        const double score = angle + d / BattleSimulation::MODULE_TARGET_RANGE * 0.12;
+        if (angle <= BattleSimulation::MODULE_FRONT_HALF_ANGLE && score < front_score) {
+            front = i;
+            front_score = score;
+        }
+    }
+    return front >= 0 ? front : nearest;
+}
+
+TEST(WeaponAim, TheChoiceOverACrowdIsTheWholeRules) {
+    // Crowds with twins on one spot, enemies on the weapon itself, on the
+    // edge of the front cone and at the edge of the reach.
+    Crowd r{99};
+    for (int trial = 0; trial < 150; ++trial) {
+        auto b = quiet_battle();
+        const int slot = trial % 6;
+        own(*b, WeaponCatalog::CANNON, 1, slot);
+        b->ring_angle = r.in(0.0, 2.0 * PI);
+        const Vec2 w = b->module_position(WeaponCatalog::CANNON);
+        const double facing = b->module_forward_angle(WeaponCatalog::CANNON);
+        const int crowd = static_cast<int>(r.in(0, 60));
+        for (int k = 0; k < crowd; ++k) {
+            const double a = r.in(0.0, 2.0 * PI);
+            enemy_at(
+                *b, {CORE.x + 250 * std::cos(a) * r.next(), CORE.y + 250 * std::sin(a) * r.next()});
+        }
+        for (double side : {-1.0, 1.0}) {
+            for (const Vec2& p :
+                 along_edge(w, facing + side * BattleSimulation::MODULE_FRONT_HALF_ANGLE, 20.0,
+                            180.0, 6)) {
+                enemy_at(*b, p);
+            }
+        }
+        if (trial % 3 == 0) enemy_at(*b, w);
+        if (trial % 4 == 0) enemy_at(*b, {CORE.x, CORE.y + 245});
+        if (b->enemies.size() > 1 && trial % 2 == 0) enemy_at(*b, position_of(*b, 1));
+        EXPECT_EQ(b->module_target_index(WeaponCatalog::CANNON),
+                  plain_aim(*b, WeaponCatalog::CANNON))
+            << "trial " << trial;
+    }
+}
+
 // ---- Projectile volleys -----------------------------------------------------
 
 TEST(WeaponVolleys, ShotCountsAndParallelLanes) {
@@ -588,6 +671,48 @@ TEST(WeaponLaser, FanAddsTwoWeakerSideRays) {
     }
 }
 
+TEST(WeaponLaser, EveryEnemyWithinReachOfASegmentIsStruckInTableOrder) {
+    // Enemies scattered and at a hair either side of the ray's edge, beyond
+    // its ends included; each segment strikes, from the last index, exactly
+    // those the exact distance takes.
+    Crowd r{5};
+    for (int trial = 0; trial < 20; ++trial) {
+        auto b = quiet_battle();
+        set_card(*b, "laser:reflection", 3);
+        const double a = r.in(0.0, 2.0 * PI);
+        const Vec2 direction = {std::cos(a), std::sin(a)};
+        const int64_t rank = 1 + trial % 10;
+        const double half_width = 5.0 + 3.0 * static_cast<double>(rank);
+        for (int k = 0; k < 80; ++k) {
+            enemy_at(*b, {r.in(0, 540), r.in(120, 790)}, 0, static_cast<float>(r.in(2, 16)));
+        }
+        // Along the first segment's edges and past its start.
+        for (int k = 0; k < 60; ++k) {
+            const double along = r.in(-40.0, 300.0);
+            const float radius = static_cast<float>(r.in(2, 16));
+            const double off = (radius + half_width) * (k % 2 ? 1.0 : -1.0) + r.in(-1e-4, 1e-4);
+            enemy_at(*b,
+                     {CORE.x + along * direction.x - off * direction.y,
+                      CORE.y + along * direction.y + off * direction.x},
+                     0, radius);
+        }
+        Weapons::fire_laser_ray(*b, CORE, direction, 10.0, rank, false);
+        const std::vector<BattleEvent> events = b->drain_events();
+        std::vector<int64_t> expected;
+        for (const BattleEvent& ray : of_type(events, Type::laser)) {
+            for (int i = b->enemies.size() - 1; i >= 0; --i) {
+                const double reach = b->enemies.enemy_radii[static_cast<size_t>(i)] + half_width;
+                if (plane::segment_distance_squared(ray.from, ray.to, position_of(*b, i)) <=
+                    reach * reach) {
+                    expected.push_back(id_of(*b, i));
+                }
+            }
+        }
+        EXPECT_GT(expected.size(), 0u);
+        EXPECT_EQ(struck(events), expected) << "trial " << trial;
+    }
+}
+
 // ---- Lightning --------------------------------------------------------------
 
 TEST(WeaponLightning, ChainJumpsToTheNearestUnstruckEnemyWithinReach) {
@@ -622,6 +747,60 @@ TEST(WeaponLightning, ChainJumpsToTheNearestUnstruckEnemyWithinReach) {
         std::vector<int64_t> expected(row.begin(), row.begin() + static_cast<long>(c.links));
         EXPECT_EQ(struck(events), expected) << c.name;
     }
+}
+
+// Queries against the grid's search and the table's, on a battle whose grid
+// pictures its table; how many found someone.
+int compare_nearest(BattleSimulation& b, Crowd& r, int queries) {
+    Weapons::launch(b, ProjectileKind::cannon, 0, {5000, 5000}, {1, 0}, -1, 1.0, 1);
+    Weapons::update_projectiles(b, STEP);
+    EXPECT_TRUE(Weapons::grid_current(b));
+    const double radii[] = {3.0, 25.0, 39.0, 41.0, 79.5, 150.0, 260.0, 700.0, 1e5};
+    int found = 0;
+    for (int q = 0; q < queries; ++q) {
+        const bool on_enemy = q % 3 == 0;
+        const Vec2 at = on_enemy ? position_of(b, static_cast<int>(r.in(0, b.enemies.size())))
+                                 : Vec2{r.in(-50, 590), r.in(100, 810)};
+        std::vector<int32_t> excluded;
+        const int n = static_cast<int>(r.in(0, 12));
+        for (int k = 0; k < n; ++k) {
+            excluded.push_back(id_of(b, static_cast<int>(r.in(0, b.enemies.size()))));
+        }
+        const double radius = radii[q % std::size(radii)];
+        const int plain = Weapons::nearest_to(b, at, radius, excluded);
+        EXPECT_EQ(Weapons::nearest_on_grid(b, at, radius, excluded), plain) << "query " << q;
+        found += plain >= 0;
+    }
+    return found;
+}
+
+TEST(WeaponLightning, TheGridFindsTheNextLinkTheTableWould) {
+    // A full table with twins on one spot, then a sparse one where the search
+    // has to widen; excluded ids and every size of reach, from a few pixels
+    // to beyond the arena.
+    Crowd r{17};
+    auto b = quiet_battle();
+    while (b->enemies.size() < BattleSimulation::MAX_ENEMIES - 10) {
+        enemy_at(*b, {r.in(0, 540), r.in(120, 790)});
+    }
+    for (int k = 0; k < 10; ++k) enemy_at(*b, position_of(*b, 3 * k));
+    EXPECT_GT(compare_nearest(*b, r, 600), 400);
+    auto sparse = quiet_battle();
+    for (int k = 0; k < 25; ++k) enemy_at(*sparse, {r.in(0, 540), r.in(120, 790)});
+    EXPECT_GT(compare_nearest(*sparse, r, 600), 250);
+
+    // Two at one distance, the lower index farther along the search: the
+    // lower index wins, as in the table's order.
+    auto pair = quiet_battle();
+    const int right = enemy_at(*pair, {300, 900});
+    enemy_at(*pair, {236, 900});
+    const int below = enemy_at(*pair, {100, 1000});
+    enemy_at(*pair, {100, 900});
+    Weapons::launch(*pair, ProjectileKind::cannon, 0, {5000, 5000}, {1, 0}, -1, 1.0, 1);
+    Weapons::update_projectiles(*pair, STEP);
+    ASSERT_TRUE(Weapons::grid_current(*pair));
+    EXPECT_EQ(Weapons::nearest_on_grid(*pair, {268, 900}, 100.0, {}), right);
+    EXPECT_EQ(Weapons::nearest_on_grid(*pair, {100, 950}, 100.0, {}), below);
 }
 
 TEST(WeaponLightning, ParalysisDrawsOnlyWhileOwnedAndBeforeEachHit) {
@@ -701,6 +880,37 @@ TEST(WeaponBlades, StrikeOnceWhatTheirPathsOverTheLastBeatTouched) {
     EXPECT_EQ(events.back().type, Type::blade);
     EXPECT_DOUBLE_EQ(blade[0].radius, 76.0);
     EXPECT_EQ(blade[0].count, 2);
+}
+
+TEST(WeaponSonic, TheConeEdgeIsDecidedByTheAngleItself) {
+    // Level 10 without cards: 260 px, 55 degrees. Enemies within a hair of
+    // both edges, on the weapon itself and right behind it.
+    auto b = quiet_battle();
+    own(*b, WeaponCatalog::SONIC, 10, 2);
+    b->ring_angle = 0.7;
+    const SonicProperties p = b->sonic_properties();
+    const Vec2 w = b->module_position(WeaponCatalog::SONIC);
+    const double facing = b->module_forward_angle(WeaponCatalog::SONIC);
+    for (double side : {-1.0, 1.0}) {
+        for (const Vec2& at : along_edge(w, facing + side * p.half_angle, 5.0, 250.0, 50)) {
+            enemy_at(*b, at);
+        }
+    }
+    enemy_at(*b, w);
+    enemy_at(*b, {w.x - 30 * std::cos(facing), w.y - 30 * std::sin(facing)});
+    std::vector<int64_t> expected;
+    const Vec2 forward = plane::from_angle(facing);
+    for (int i = b->enemies.size() - 1; i >= 0; --i) {
+        const Vec2 offset = plane::sub(position_of(*b, i), w);
+        if (plane::length(offset) <= p.radius &&
+            plane::angle_between(forward, offset) <= p.half_angle) {
+            expected.push_back(id_of(*b, i));
+        }
+    }
+    Weapons::fire(*b, WeaponCatalog::SONIC);
+    EXPECT_EQ(struck(b->drain_events()), expected);
+    EXPECT_GT(expected.size(), 40u);
+    EXPECT_LT(expected.size(), 62u);
 }
 
 TEST(WeaponSonic, PushesEnemiesInTheConeAwayFromTheWeapon) {

@@ -19,6 +19,20 @@ struct BattleWeaponsTestAccess {
     static void update_focus(B& b, double dt) { b._update_focus(dt); }
     static void tick_focus(B& b) { b._tick_focus_beams(); }
     static double heal_core(B& b, double amount) { return b._heal_core(amount); }
+    static int nearest_on_grid(const B& b, Vec2 point, double radius,
+                               std::span<const int32_t> excluded) {
+        return b._nearest_on_grid(point, radius, excluded);
+    }
+    static int nearest_to(const B& b, Vec2 point, double radius,
+                          std::span<const int32_t> excluded) {
+        return b._nearest_to(point, radius, excluded);
+    }
+    // True while the enemy grid pictures the table, so searches may use it.
+    static bool grid_current(const B& b) {
+        return b._enemy_grid_live &&
+               b._enemy_grid.stamp() ==
+                   EnemyGrid::Stamp{b.enemies.size(), b.kills, b._next_enemy_id};
+    }
     static double volley_damage(const B& b, int module) { return b._volley_damage(module); }
 
     static Projectile* launch(B& b, ProjectileKind kind, int module, Vec2 position, Vec2 velocity,
