@@ -82,7 +82,9 @@ bool beyond_strip(Vec2 c, Vec2 e, double ee, double el, double reach) {
     const double slack = reach + 1.0 + 1e-9 * (std::fabs(c.x) + std::fabs(c.y));
     const double across = cross(e, c);
     const double along = dot(e, c);
-    return across * across > slack * slack * ee || along < -slack * el || along > ee + slack * el;
+    // Whether an enemy is near is anybody's guess: no branches.
+    return (across * across > slack * slack * ee) | (along < -slack * el) |
+           (along > ee + slack * el);
 }
 
 // Tells whether angle_between(a, b) <= limit without the arc tangent where the
@@ -426,16 +428,18 @@ void BattleSimulation::_fire_laser_ray(Vec2 origin, Vec2 direction, double damag
         const Vec2 e = sub(end, o);
         const double ee = dot(e, e);
         const double el = std::sqrt(ee);
-        std::array<bool, MAX_ENEMIES> near;
+        std::array<int32_t, MAX_ENEMIES> near;
+        int listed = 0;
         const int n = enemies.size();
         for (int i = 0; i < n; ++i) {
             const size_t k = static_cast<size_t>(i);
-            near[k] = !beyond_strip(sub(widen(enemies.enemy_positions[k]), o), e, ee, el,
+            near[static_cast<size_t>(listed)] = i;
+            listed += !beyond_strip(sub(widen(enemies.enemy_positions[k]), o), e, ee, el,
                                     enemies.enemy_radii[k] + half_width);
         }
-        for (int i = n - 1; i >= 0; --i) {
+        for (int r = listed - 1; r >= 0; --r) {
+            const int i = near[static_cast<size_t>(r)];
             const size_t k = static_cast<size_t>(i);
-            if (!near[k]) continue;
             const double reach = enemies.enemy_radii[k] + half_width;
             if (reach < 0.0) continue;
             const Vec2 c = widen(enemies.enemy_positions[k]);
@@ -642,14 +646,24 @@ void BattleSimulation::_fire_sonic() {
     const double damage = _volley_damage(WeaponCatalog::SONIC);
     const ConeTest cone(p.half_angle);
     _enemy_grid_live = false;  // the wave pushes enemies
-    for (int i = enemies.size() - 1; i >= 0; --i) {
+    // Each push moves only its own enemy and a death only fills its gap with
+    // an enemy already passed, so who stands in the cone is settled first,
+    // without branches on the crowd.
+    std::array<int32_t, MAX_ENEMIES> caught;
+    int listed = 0;
+    const int n = enemies.size();
+    for (int i = 0; i < n; ++i) {
+        const Vec2 offset = sub(widen(enemies.enemy_positions[static_cast<size_t>(i)]), origin);
+        caught[static_cast<size_t>(listed)] = i;
+        listed += !(length(offset) > p.radius) & cone.may_be_inside(forward, offset);
+    }
+    for (int r = listed - 1; r >= 0; --r) {
+        const int i = caught[static_cast<size_t>(r)];
         const size_t k = static_cast<size_t>(i);
         const Vec2 c = widen(enemies.enemy_positions[k]);
         const Vec2 offset = sub(c, origin);
-        if (length(offset) > p.radius) continue;
-        const ConeTest::Answer side = cone(forward, offset);
-        if (side == ConeTest::outside ||
-            (side == ConeTest::unsure && angle_between(forward, offset) > p.half_angle)) {
+        if (cone(forward, offset) == ConeTest::unsure &&
+            angle_between(forward, offset) > p.half_angle) {
             continue;
         }
         const double push =
