@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/battle/battle_simulation.hpp"
 #include "core/battle/plane_math.hpp"
@@ -601,14 +604,34 @@ void BattleSimulation::_fire_blades(double damage) {
         // Which segment touches first does not matter, only whether one does;
         // a segment whose box, grown by the reach, misses the centre cannot.
         const double slack = reach + 1e-6;
-        for (size_t s = 0; s < static_cast<size_t>(segments); ++s) {
+        const auto touches = [&](size_t s) {
+            return segment_distance_squared(path[s].a, path[s].b, c) <= reach * reach;
+        };
+        bool struck = false;
+#if defined(__SSE2__)
+        // Two boxes at a time; the count of segments is a multiple of six.
+        const __m128d grow = _mm_set1_pd(slack);
+        const __m128d cx = _mm_set1_pd(c.x);
+        const __m128d cy = _mm_set1_pd(c.y);
+        for (size_t s = 0; s < static_cast<size_t>(segments) && !struck; s += 2) {
+            const __m128d across =
+                _mm_and_pd(_mm_cmpge_pd(cx, _mm_sub_pd(_mm_loadu_pd(&low_x[s]), grow)),
+                           _mm_cmple_pd(cx, _mm_add_pd(_mm_loadu_pd(&high_x[s]), grow)));
+            const __m128d down =
+                _mm_and_pd(_mm_cmpge_pd(cy, _mm_sub_pd(_mm_loadu_pd(&low_y[s]), grow)),
+                           _mm_cmple_pd(cy, _mm_add_pd(_mm_loadu_pd(&high_y[s]), grow)));
+            const int boxed = _mm_movemask_pd(_mm_and_pd(across, down));
+            if (boxed == 0) continue;
+            struck = ((boxed & 1) != 0 && touches(s)) || ((boxed & 2) != 0 && touches(s + 1));
+        }
+#else
+        for (size_t s = 0; s < static_cast<size_t>(segments) && !struck; ++s) {
             const bool boxed = (c.x >= low_x[s] - slack) & (c.x <= high_x[s] + slack) &
                                (c.y >= low_y[s] - slack) & (c.y <= high_y[s] + slack);
-            if (boxed && segment_distance_squared(path[s].a, path[s].b, c) <= reach * reach) {
-                _damage_enemy(i, hit, WeaponCatalog::BLADES);
-                break;
-            }
+            struck = boxed && touches(s);
         }
+#endif
+        if (struck) _damage_enemy(i, hit, WeaponCatalog::BLADES);
     }
     _emit(BattleEvent::make(BattleEventType::blade, center, center, WeaponCatalog::BLADES,
                             current.radius)
