@@ -117,6 +117,13 @@ public:
         return unsure;
     }
 
+    // True only where the call above says inside, decided without branches.
+    bool surely_inside(Vec2 a, Vec2 b) const {
+        constexpr double MAX = std::numeric_limits<double>::max();
+        const double y = std::fabs(cross(a, b));
+        const double x = dot(a, b);
+        return _usable & (y <= MAX) & (x <= MAX) & (x > 0.0) & (y < x * _low);
+    }
     // False only where the call above says outside, decided without branches.
     bool may_be_inside(Vec2 a, Vec2 b) const {
         constexpr double MAX = std::numeric_limits<double>::max();
@@ -169,6 +176,8 @@ int BattleSimulation::module_target_index(int module) const {
     const Vec2 origin = module_position(module);
     const Vec2 forward = from_angle(module_forward_angle(module));
     static const ConeTest cone(MODULE_FRONT_HALF_ANGLE);
+    static_assert(MODULE_TARGET_RANGE == 245.0);
+    constexpr double TARGET_RANGE_SQUARED = 60025.0;
     // Two passes: the first, without branches on the crowd, finds the nearest
     // and lists the enemies that may lie in the front cone; only those need
     // their angle. Both keep the table's order, so ties go as before.
@@ -179,8 +188,12 @@ int BattleSimulation::module_target_index(int module) const {
     const int n = enemies.size();
     for (int i = 0; i < n; ++i) {
         const Vec2 c = widen(enemies.enemy_positions[static_cast<size_t>(i)]);
-        // The core, not the weapon, bounds the reach.
-        const bool in_range = !(distance(c, center) > MODULE_TARGET_RANGE);
+        // The core, not the weapon, bounds the reach. The rounded root of a
+        // square exceeds 245 exactly when the square exceeds 245^2 (the next
+        // double above 60025 already has a root that rounds up), so the
+        // square alone decides.
+        const Vec2 from_core = sub(c, center);
+        const bool in_range = !(dot(from_core, from_core) > TARGET_RANGE_SQUARED);
         const Vec2 offset = sub(c, origin);
         const double d = length(offset);
         const bool closer = in_range & (d < nearest_distance);
@@ -189,9 +202,33 @@ int BattleSimulation::module_target_index(int module) const {
         aimed[static_cast<size_t>(count)] = i;
         count += in_range & cone.may_be_inside(forward, offset);
     }
+    // A close bound on each listed score without the arc tangent: twice the
+    // series of the half angle's tangent, off by under 2.5e-4 inside the cone.
+    // Only enemies whose bound comes near the best one plainly inside can
+    // hold the best score, and only those get the exact one.
+    constexpr double SLACK = 1e-3;
+    std::array<double, MAX_ENEMIES> rough;
+    double best_rough = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < count; ++k) {
+        const Vec2 offset =
+            sub(widen(enemies.enemy_positions[static_cast<size_t>(aimed[static_cast<size_t>(k)])]),
+                origin);
+        const double d = length(offset);
+        const double y = std::fabs(cross(forward, offset));
+        const double x = dot(forward, offset);
+        const double square = x * x + y * y;
+        const double u = y / (std::sqrt(square) + x);
+        const double u2 = u * u;
+        const double half = u * (1.0 - u2 * (1.0 / 3.0 - u2 * (0.2 - u2 / 7.0)));
+        const double bound = 2.0 * half + d / MODULE_TARGET_RANGE * AIM_DISTANCE_WEIGHT;
+        const bool plain = cone.surely_inside(forward, offset) & (square > 1e-200);
+        rough[static_cast<size_t>(k)] = plain ? bound : -std::numeric_limits<double>::infinity();
+        best_rough = plain ? std::min(best_rough, bound) : best_rough;
+    }
     int front = -1;
     double front_score = std::numeric_limits<double>::infinity();
     for (int k = 0; k < count; ++k) {
+        if (rough[static_cast<size_t>(k)] > best_rough + 2.0 * SLACK) continue;
         const int i = aimed[static_cast<size_t>(k)];
         const Vec2 offset = sub(widen(enemies.enemy_positions[static_cast<size_t>(i)]), origin);
         const double d = length(offset);

@@ -451,6 +451,14 @@ int plain_aim(const BattleSimulation& b, int module) {
     return front >= 0 ? front : nearest;
 }
 
+TEST(WeaponAim, TheReachOfTheCoreIsDecidedByTheSquareAlone) {
+    // The aim compares the square of the distance with 245^2: the same as the
+    // rounded root against 245 if the next square up already rounds above.
+    constexpr double R = BattleSimulation::MODULE_TARGET_RANGE;
+    EXPECT_FALSE(std::sqrt(R * R) > R);
+    EXPECT_TRUE(std::sqrt(std::nextafter(R * R, INFINITY)) > R);
+}
+
 TEST(WeaponAim, TheChoiceOverACrowdIsTheWholeRules) {
     // Crowds with twins on one spot, enemies on the weapon itself, on the
     // edge of the front cone and at the edge of the reach.
