@@ -406,6 +406,7 @@ TEST(WeaponAim, PrefersTheFrontConeThenNearnessToTheAxis) {
         {"front beats a nearer enemy behind", {{CORE.x - 30, CORE.y}, at_angle(0, 146)}, 1},
         {"nobody in front: the nearest", {{CORE.x - 100, CORE.y}, {CORE.x - 30, CORE.y + 40}}, 1},
         {"near the axis beats slightly nearer off-axis", {at_angle(30, 100), at_angle(5, 110)}, 1},
+        {"wide and close beats narrow and far by a hair", {at_angle(40, 200), at_angle(45, 20)}, 1},
         {"beyond 245 px of the core is out of reach", {{CORE.x + 246, CORE.y}}, -1},
         {"reach is measured from the core", {{CORE.x + 245, CORE.y}}, 0},
         {"just outside the cone counts as behind",
