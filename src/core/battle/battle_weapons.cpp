@@ -457,11 +457,15 @@ void BattleSimulation::_fire_laser_ray(Vec2 origin, Vec2 direction, double damag
                               : ((d.y > 0.0 ? arena.y + arena.h : arena.y) - o.y) / d.y;
         const double length = std::min(remaining, std::max(0.0, std::min(tx, ty)));
         const Vec2 end = add(o, scale(d, length));
-        _emit(BattleEvent::make(BattleEventType::laser, o, end, WeaponCatalog::LASER,
-                                static_cast<double>(rank))
-                  .with(EventKey::fan, fan)
-                  .with(EventKey::reflected, s > 0)
-                  .with(EventKey::half_width, half_width));
+        // Built in its place in the queue, its extras in the usual order.
+        static const BattleEvent segment_shape =
+            BattleEvent::shape({EventKey::fan, EventKey::reflected, EventKey::half_width});
+        if (BattleEvent* e = _emit_new(segment_shape, BattleEventType::laser, o, end,
+                                       WeaponCatalog::LASER, static_cast<double>(rank))) {
+            e->fan = fan;
+            e->reflected = s > 0;
+            e->half_width = half_width;
+        }
         // Most of the table lies well off the segment: a strip test without a
         // division sorts those out first. Blows move no one and a death only
         // fills its gap with an enemy already passed, so the marks hold.
@@ -516,8 +520,8 @@ void BattleSimulation::_fire_lightning() {
         struck[held++] = enemies.enemy_ids[k];
         // The chain goes on from where the enemy stood, even when the jump kills it.
         const Vec2 centre = widen(enemies.enemy_positions[k]);
-        _emit(BattleEventType::chain, previous, centre, WeaponCatalog::LIGHTNING,
-              static_cast<double>(j));
+        _emit_new(BattleEventType::chain, previous, centre, WeaponCatalog::LIGHTNING,
+                  static_cast<double>(j));
         _try_paralysis(index);
         _damage_enemy(index, damage, WeaponCatalog::LIGHTNING);
         previous = centre;
