@@ -135,6 +135,29 @@ public:
         return !(behind | wide);
     }
 
+#if defined(__SSE2__)
+    // may_be_inside for two directions b at once, the same arithmetic lane by
+    // lane: all bits set where it would say true.
+    __m128d may_be_inside(Vec2 a, __m128d bx, __m128d by) const {
+        const __m128d max = _mm_set1_pd(std::numeric_limits<double>::max());
+        const __m128d zero = _mm_setzero_pd();
+        const __m128d sign = _mm_set1_pd(-0.0);
+        const __m128d ax = _mm_set1_pd(a.x);
+        const __m128d ay = _mm_set1_pd(a.y);
+        const __m128d y = _mm_andnot_pd(sign, _mm_sub_pd(_mm_mul_pd(ax, by), _mm_mul_pd(ay, bx)));
+        const __m128d x = _mm_add_pd(_mm_mul_pd(ax, bx), _mm_mul_pd(ay, by));
+        const __m128d y_finite = _mm_cmple_pd(y, max);
+        const __m128d finite = _mm_and_pd(y_finite, _mm_cmple_pd(_mm_andnot_pd(sign, x), max));
+        const __m128d behind = _mm_and_pd(_mm_cmplt_pd(x, zero), y_finite);
+        __m128d wide = _mm_and_pd(finite, _mm_cmpgt_pd(x, zero));
+        wide = _mm_and_pd(wide, _mm_cmpnlt_pd(y, _mm_mul_pd(x, _mm_set1_pd(_low))));
+        wide = _mm_and_pd(wide, _mm_cmpgt_pd(y, _mm_mul_pd(x, _mm_set1_pd(_high))));
+        if (!_usable) wide = zero;
+        const __m128d all = _mm_castsi128_pd(_mm_set1_epi32(-1));
+        return _mm_xor_pd(_mm_or_pd(behind, wide), all);
+    }
+#endif
+
 private:
     double _low = 0.0;
     double _high = 0.0;
@@ -186,7 +209,53 @@ int BattleSimulation::module_target_index(int module) const {
     std::array<int32_t, MAX_ENEMIES> aimed;
     int count = 0;
     const int n = enemies.size();
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Two enemies at a time with the same arithmetic in each lane. Each lane
+    // keeps its own first nearest; the lower index settles a tie between them.
+    {
+        const __m128d cx = _mm_set1_pd(center.x), cy = _mm_set1_pd(center.y);
+        const __m128d ox = _mm_set1_pd(origin.x), oy = _mm_set1_pd(origin.y);
+        const __m128d range = _mm_set1_pd(TARGET_RANGE_SQUARED);
+        __m128d best = _mm_set1_pd(std::numeric_limits<double>::infinity());
+        __m128d best_index = _mm_set1_pd(-1.0);
+        __m128d lane_index = _mm_set_pd(1.0, 0.0);
+        const __m128d two = _mm_set1_pd(2.0);
+        const float* xy = &enemies.enemy_positions[0].x;
+        static_assert(sizeof(Vec2f) == 2 * sizeof(float));
+        for (; i + 1 < n; i += 2) {
+            // x0 y0 x1 y1 -> x0 x1 | y0 y1, widened exactly.
+            const __m128 pair = _mm_loadu_ps(xy + 2 * i);
+            const __m128 split = _mm_shuffle_ps(pair, pair, _MM_SHUFFLE(3, 1, 2, 0));
+            const __m128d x = _mm_cvtps_pd(split);
+            const __m128d y = _mm_cvtps_pd(_mm_movehl_ps(split, split));
+            const __m128d fx = _mm_sub_pd(x, cx), fy = _mm_sub_pd(y, cy);
+            const __m128d in_range =
+                _mm_cmpngt_pd(_mm_add_pd(_mm_mul_pd(fx, fx), _mm_mul_pd(fy, fy)), range);
+            const __m128d dx = _mm_sub_pd(x, ox), dy = _mm_sub_pd(y, oy);
+            const __m128d d = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)));
+            const __m128d closer = _mm_and_pd(in_range, _mm_cmplt_pd(d, best));
+            best = _mm_or_pd(_mm_and_pd(closer, d), _mm_andnot_pd(closer, best));
+            best_index =
+                _mm_or_pd(_mm_and_pd(closer, lane_index), _mm_andnot_pd(closer, best_index));
+            lane_index = _mm_add_pd(lane_index, two);
+            const int listed =
+                _mm_movemask_pd(_mm_and_pd(in_range, cone.may_be_inside(forward, dx, dy)));
+            aimed[static_cast<size_t>(count)] = i;
+            count += listed & 1;
+            aimed[static_cast<size_t>(count)] = i + 1;
+            count += listed >> 1;
+        }
+        const double d0 = _mm_cvtsd_f64(best);
+        const double d1 = _mm_cvtsd_f64(_mm_unpackhi_pd(best, best));
+        const int i0 = static_cast<int>(_mm_cvtsd_f64(best_index));
+        const int i1 = static_cast<int>(_mm_cvtsd_f64(_mm_unpackhi_pd(best_index, best_index)));
+        const bool second = i1 >= 0 && (i0 < 0 || d1 < d0 || (d1 == d0 && i1 < i0));
+        nearest = second ? i1 : i0;
+        nearest_distance = second ? d1 : d0;
+    }
+#endif
+    for (; i < n; ++i) {
         const Vec2 c = widen(enemies.enemy_positions[static_cast<size_t>(i)]);
         // The core, not the weapon, bounds the reach. The rounded root of a
         // square exceeds 245 exactly when the square exceeds 245^2 (the next

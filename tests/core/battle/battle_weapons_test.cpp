@@ -471,7 +471,7 @@ TEST(WeaponAim, TheChoiceOverACrowdIsTheWholeRules) {
         b->ring_angle = r.in(0.0, 2.0 * PI);
         const Vec2 w = b->module_position(WeaponCatalog::CANNON);
         const double facing = b->module_forward_angle(WeaponCatalog::CANNON);
-        const int crowd = static_cast<int>(r.in(0, 60));
+        const int crowd = static_cast<int>(r.in(0, 200));
         for (int k = 0; k < crowd; ++k) {
             const double a = r.in(0.0, 2.0 * PI);
             enemy_at(
