@@ -153,7 +153,7 @@ bool valid_beam(const Dict& f) {
     if (!ttl || !duration || !timer || !typed(r, "damage", T::Real)) return false;
     const Value* module = r.find("module");
     if (!typed(r, "target_id", T::Int) || !typed(r, "radius", T::Real)) return false;
-    return module != nullptr && module->as_int() == WeaponCatalog::FOCUS &&
+    return module != nullptr && module->is_int() && module->as_int() == WeaponCatalog::FOCUS &&
            within_clock(ttl->as_real()) && within_clock(duration->as_real()) &&
            within_clock(timer->as_real());
 }
@@ -191,16 +191,13 @@ bool within_play_limits(const View& s) {
     return true;
 }
 
-// A list of keyed records with finite values and an integer "module", each
-// passing its own rule.
+// A list of keyed records with finite values, each passing its own rule (each
+// rule asks for an integer "module").
 template <class Rule>
 bool valid_items(const List& items, Rule rule) {
     for (const Value& v : items) {
         const Dict* d = v.dict();
-        if (d == nullptr || !finite_values(*d) || !has(*d, "module", Value::Type::Int) ||
-            !rule(*d)) {
-            return false;
-        }
+        if (d == nullptr || !finite_values(*d) || !rule(*d)) return false;
     }
     return true;
 }
