@@ -66,7 +66,9 @@ bool in_range(int64_t v, int64_t lo, int64_t hi) {
 // Every real and point of an item record is finite.
 bool finite_values(const Dict& item) {
     for (const DictEntry& e : item) {
-        if (e.value.is_real() && !std::isfinite(e.value.as_real())) return false;
+        if (const double* r = e.value.get<double>(); r != nullptr && !std::isfinite(*r)) {
+            return false;
+        }
         if (const Vec2* p = e.value.get<Vec2>(); p != nullptr && !finite_point(*p)) return false;
     }
     return true;
