@@ -1,7 +1,9 @@
 #include "platform/value.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <new>
 
 namespace zivolo {
 
@@ -12,11 +14,110 @@ const std::string& empty_text() {
     return empty;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZIVOLO_KEEP_RECORD_BLOCKS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZIVOLO_KEEP_RECORD_BLOCKS 0
+#endif
+#endif
+#ifndef ZIVOLO_KEEP_RECORD_BLOCKS
+#define ZIVOLO_KEEP_RECORD_BLOCKS 1
+#endif
+
+#if ZIVOLO_KEEP_RECORD_BLOCKS
+// Freed record blocks kept per thread by size, in steps of GRAIN bytes. Plain
+// data, so it stays usable while the thread's other objects are destroyed;
+// the sweeper below hands the kept blocks back when the thread ends, and from
+// then on every block goes straight back to the heap.
+struct KeptBlocks {
+    static constexpr size_t GRAIN = 64;
+    static constexpr size_t CLASSES = 4096 / GRAIN;
+    static constexpr size_t BOUND = size_t{1} << 20;
+    struct Free {
+        Free* next;
+    };
+
+    std::array<Free*, CLASSES> heads;
+    size_t kept;
+    bool swept;
+    bool sweeper_armed;
+
+    static size_t class_of(size_t bytes) { return bytes == 0 ? 0 : (bytes - 1) / GRAIN; }
+    void* take(size_t bytes);
+    void give(void* block, size_t bytes);
+    void sweep() {
+        for (Free*& head : heads) {
+            while (head != nullptr) {
+                Free* next = head->next;
+                ::operator delete(head);
+                head = next;
+            }
+        }
+        kept = 0;
+        swept = true;
+    }
+};
+
+constinit thread_local KeptBlocks kept_blocks{};
+
+struct Sweeper {
+    bool armed = false;
+    ~Sweeper() { kept_blocks.sweep(); }
+};
+thread_local Sweeper sweeper;
+
+void* KeptBlocks::take(size_t bytes) {
+    const size_t c = class_of(bytes);
+    if (c >= CLASSES) return ::operator new(bytes);
+    if (Free* block = heads[c]; block != nullptr) {
+        heads[c] = block->next;
+        kept -= (c + 1) * GRAIN;
+        return block;
+    }
+    return ::operator new((c + 1) * GRAIN);
+}
+
+void KeptBlocks::give(void* block, size_t bytes) {
+    const size_t c = class_of(bytes);
+    if (c >= CLASSES || swept || kept + (c + 1) * GRAIN > BOUND) {
+        ::operator delete(block);
+        return;
+    }
+    if (!sweeper_armed) {
+        sweeper_armed = true;
+        sweeper.armed = true;
+    }
+    heads[c] = new (block) Free{heads[c]};
+    kept += (c + 1) * GRAIN;
+}
+#endif
+
 // 32 well-mixed bits of the key's hash, for a slot of the index.
 uint64_t slot_hash(const Key& key) {
     return (static_cast<uint64_t>(key.hash()) * 0x9e3779b97f4a7c15ull) >> 32;
 }
 }  // namespace
+
+// --- record blocks -----------------------------------------------------------
+
+// Under the address sanitizer every block goes back at once, so a use after
+// its record is gone is still caught.
+#if !ZIVOLO_KEEP_RECORD_BLOCKS
+void* record_block_new(size_t bytes) {
+    return ::operator new(bytes);
+}
+void record_block_delete(void* block, size_t) {
+    ::operator delete(block);
+}
+#else
+void* record_block_new(size_t bytes) {
+    return kept_blocks.take(bytes);
+}
+void record_block_delete(void* block, size_t bytes) {
+    kept_blocks.give(block, bytes);
+}
+#endif
 
 // --- Key ---------------------------------------------------------------------
 

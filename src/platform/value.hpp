@@ -194,6 +194,25 @@ inline void Key::_fill_short(std::string_view text) {
 
 class Value;
 struct DictEntry;
+
+// Blocks for the entries of keyed records. A battle's record has hundreds of
+// small records (its events, its projectiles) written and dropped together on
+// every save and probe; blocks freed on a thread are kept for the thread's
+// next records of the same size, up to a bound, rather than going back to the
+// general heap each time.
+void* record_block_new(size_t bytes);
+void record_block_delete(void* block, size_t bytes);
+
+template <class T>
+struct RecordAllocator {
+    using value_type = T;
+    RecordAllocator() = default;
+    template <class U>
+    RecordAllocator(const RecordAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(record_block_new(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { record_block_delete(p, n * sizeof(T)); }
+    friend bool operator==(const RecordAllocator&, const RecordAllocator&) { return true; }
+};
 using List = std::vector<Value>;
 using Bytes = std::vector<uint8_t>;
 using Int32Array = std::vector<int32_t>;
@@ -266,7 +285,7 @@ private:
     void _index_put(uint64_t slot);
     long _index_of(const Key& key) const;
 
-    std::vector<DictEntry> _entries;
+    std::vector<DictEntry, RecordAllocator<DictEntry>> _entries;
     // Above a few dozen keys, an open-addressed table beside the entries:
     // each slot the key's hash in its high half and the entry's place + 1 in
     // its low half (0 is free), the table's size a power of two. One block,

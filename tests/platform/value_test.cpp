@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 using namespace zivolo;
 
 TEST(Value, ReportsExactTypes) {
@@ -158,4 +161,52 @@ TEST(Key, TextsOfEveryLengthCopyMoveAndCompareByTheirBytes) {
     EXPECT_EQ(Key().as_text(), "");
     EXPECT_EQ(Key("x").as_int(), 0);
     EXPECT_EQ(Key(int64_t{-3}).as_text(), "");
+}
+
+// Records of every size, dropped and made again many times over (more than the
+// thread keeps), made on one thread and dropped on another, before and after
+// that thread ends: each keeps exactly its own entries.
+TEST(Dict, RecordsMadeAgainOverFreedOnesKeepTheirEntries) {
+    const auto record = [](int size, int seed) {
+        Dict d;
+        d.reserve(static_cast<size_t>(size));
+        for (int i = 0; i < size; ++i) d.append_distinct(Key(int64_t{i}), Value(seed * 1000 + i));
+        return d;
+    };
+    const auto holds = [](const Dict& d, int size, int seed) {
+        if (d.size() != static_cast<size_t>(size)) return false;
+        for (int i = 0; i < size; ++i) {
+            if (d.get(Key(int64_t{i})).as_int(-1) != seed * 1000 + i) return false;
+        }
+        return true;
+    };
+    for (int round = 0; round < 3; ++round) {
+        std::vector<Dict> made;
+        for (int n = 0; n < 4000; ++n) made.push_back(record(n % 70, n));
+        for (int n = 0; n < 4000; n += 2) made[static_cast<size_t>(n)] = record(n % 13, -n);
+        for (int n = 0; n < 4000; ++n) {
+            const bool even = n % 2 == 0;
+            ASSERT_TRUE(holds(made[static_cast<size_t>(n)], even ? n % 13 : n % 70, even ? -n : n))
+                << round << " " << n;
+        }
+    }
+
+    std::vector<Dict> from_worker;
+    std::vector<Dict> for_worker;
+    for (int n = 0; n < 500; ++n) for_worker.push_back(record(n % 40, n));
+    std::thread worker([&] {
+        for (int n = 0; n < 500; ++n) from_worker.push_back(record(n % 40, -n));
+        for_worker.clear();
+        for (int n = 0; n < 500; ++n) for_worker.push_back(record(n % 20, n));
+    });
+    worker.join();
+    std::vector<Dict> again;
+    for (int n = 0; n < 500; ++n) {
+        ASSERT_TRUE(holds(from_worker[static_cast<size_t>(n)], n % 40, -n)) << n;
+        ASSERT_TRUE(holds(for_worker[static_cast<size_t>(n)], n % 20, n)) << n;
+    }
+    from_worker.clear();
+    for_worker.clear();
+    for (int n = 0; n < 500; ++n) again.push_back(record(n % 40, n));
+    for (int n = 0; n < 500; ++n) ASSERT_TRUE(holds(again[static_cast<size_t>(n)], n % 40, n)) << n;
 }

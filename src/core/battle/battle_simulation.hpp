@@ -421,9 +421,12 @@ private:
     void _reserve_lists();
     // Battles kept for the thread and put back to the start state (no wave
     // begun) on every use: what restore builds aside, and the probes. A new
-    // one each time would allocate some 300 KB and touch fresh pages.
+    // one each time would allocate some 300 KB and touch fresh pages. With
+    // target, the battle is placed half a page apart from the battle it will
+    // be moved into (see battle_snapshot.cpp).
     enum class Scratch { aside, probe };
-    static BattleSimulation& _fresh_scratch(Scratch which);
+    static BattleSimulation& _fresh_scratch(Scratch which,
+                                            const BattleSimulation* target = nullptr);
 
     // ---- Core of the step (battle_simulation.cpp) ---------------------------
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -459,24 +460,42 @@ bool BattleSimulation::restore(const Dict& source) {
     if (!_valid_snapshot(record)) return false;
     // Built aside and moved in whole, so a value that fails to convert leaves
     // this battle as it was.
-    BattleSimulation& next = _fresh_scratch(Scratch::aside);
+    BattleSimulation& next = _fresh_scratch(Scratch::aside, this);
     next._reserve_lists();
     if (!next._assign_state(record)) return false;
     *this = std::move(next);
     return true;
 }
 
-BattleSimulation& BattleSimulation::_fresh_scratch(Scratch which) {
-    static thread_local std::array<std::unique_ptr<BattleSimulation>, 2> kept;
-    std::unique_ptr<BattleSimulation>& slot = kept[static_cast<size_t>(which)];
-    if (!slot) {
-        slot.reset(new BattleSimulation(FreshState{}));
-    } else {
-        BattleSimulation* b = slot.get();
-        b->~BattleSimulation();
-        new (b) BattleSimulation(FreshState{});
+BattleSimulation& BattleSimulation::_fresh_scratch(Scratch which, const BattleSimulation* target) {
+    // Restore moves the battle built aside into its target: some 270 KB
+    // copied in a few long runs. A copy whose destination lies just past its
+    // source modulo a page (a few bytes to a few dozen) runs up to ten times
+    // slower on common processors, loads waiting on stores they only seem to
+    // overlap; where the two battles lie is up to the heap. So the block has
+    // a page to spare, and the battle aside is built half a page off its
+    // target.
+    constexpr size_t PAGE = 4096;
+    struct Kept {
+        unsigned char* block = nullptr;
+        BattleSimulation* battle = nullptr;
+        ~Kept() {
+            if (battle != nullptr) battle->~BattleSimulation();
+            ::operator delete (block, std::align_val_t{PAGE});
+        }
+    };
+    static_assert(PAGE / 2 % alignof(BattleSimulation) == 0);
+    static thread_local std::array<Kept, 2> kept;
+    Kept& slot = kept[static_cast<size_t>(which)];
+    if (slot.block == nullptr) {
+        slot.block = static_cast<unsigned char*>(
+            ::operator new (sizeof(BattleSimulation) + PAGE, std::align_val_t{PAGE}));
     }
-    return *slot;
+    if (slot.battle != nullptr) slot.battle->~BattleSimulation();
+    const size_t offset =
+        target != nullptr ? (reinterpret_cast<uintptr_t>(target) + PAGE / 2) % PAGE : 0;
+    slot.battle = new (slot.block + offset) BattleSimulation(FreshState{});
+    return *slot.battle;
 }
 
 bool BattleSimulation::refresh_wave_checkpoint() {

@@ -66,7 +66,9 @@ bool in_range(int64_t v, int64_t lo, int64_t hi) {
 // Every real and point of an item record is finite.
 bool finite_values(const Dict& item) {
     for (const DictEntry& e : item) {
-        if (e.value.is_real() && !std::isfinite(e.value.as_real())) return false;
+        if (const double* r = e.value.get<double>(); r != nullptr && !std::isfinite(*r)) {
+            return false;
+        }
         if (const Vec2* p = e.value.get<Vec2>(); p != nullptr && !finite_point(*p)) return false;
     }
     return true;
@@ -153,7 +155,7 @@ bool valid_beam(const Dict& f) {
     if (!ttl || !duration || !timer || !typed(r, "damage", T::Real)) return false;
     const Value* module = r.find("module");
     if (!typed(r, "target_id", T::Int) || !typed(r, "radius", T::Real)) return false;
-    return module != nullptr && module->as_int() == WeaponCatalog::FOCUS &&
+    return module != nullptr && module->is_int() && module->as_int() == WeaponCatalog::FOCUS &&
            within_clock(ttl->as_real()) && within_clock(duration->as_real()) &&
            within_clock(timer->as_real());
 }
@@ -191,16 +193,13 @@ bool within_play_limits(const View& s) {
     return true;
 }
 
-// A list of keyed records with finite values and an integer "module", each
-// passing its own rule.
+// A list of keyed records with finite values, each passing its own rule (each
+// rule asks for an integer "module").
 template <class Rule>
 bool valid_items(const List& items, Rule rule) {
     for (const Value& v : items) {
         const Dict* d = v.dict();
-        if (d == nullptr || !finite_values(*d) || !has(*d, "module", Value::Type::Int) ||
-            !rule(*d)) {
-            return false;
-        }
+        if (d == nullptr || !finite_values(*d) || !rule(*d)) return false;
     }
     return true;
 }
