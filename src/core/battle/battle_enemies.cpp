@@ -54,9 +54,10 @@ constexpr double HEAL_BANK_CAP = 100.0;
 constexpr double RALLY_HASTE = 0.8;
 constexpr double TELEPORT_DISTANCE = 145.0;
 
+// No default values, so a block of ways is not cleared before it is measured.
 struct Dir {
-    double x = 0.0;
-    double y = 0.0;
+    double x;
+    double y;
 };
 
 double length(double x, double y) {
@@ -113,6 +114,14 @@ void BattleSimulation::_record_chain_history(double time) {
     }
 }
 
+// An enemy's way to the centre: its length and direction, from the position
+// whose bits it keeps.
+struct Way {
+    uint64_t at;
+    double distance;
+    Dir dir;
+};
+
 // Kinds that only walk in and strike, indexed by kind + 1; unknown kinds take
 // the general path.
 constexpr std::array<bool, BattleSimulation::ENEMY_COUNT + 2> PLAIN_WALKER = [] {
@@ -132,18 +141,14 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
     // Every enemy's way to the centre, measured in one pass before the walk so
     // the roots and divisions overlap; the walk takes it while the enemy still
     // stands where it was measured, bit for bit, and measures again otherwise.
-    struct Way {
-        Vec2f at;
-        double distance;
-        Dir dir;
-    };
     std::array<Way, MAX_ENEMIES> ways;
     const auto measure = [this](Vec2f p) {
         const double to_x = center.x - p.x;
         const double to_y = center.y - p.y;
         const double d = length(to_x, to_y);
         // unit_or(to_x, to_y, {}) with the length already at hand.
-        return Way{p, d, d > 0.0 && std::isfinite(d) ? Dir{to_x / d, to_y / d} : Dir{}};
+        return Way{std::bit_cast<uint64_t>(p), d,
+                   d > 0.0 && std::isfinite(d) ? Dir{to_x / d, to_y / d} : Dir{0.0, 0.0}};
     };
     int measured = 0;
 #if defined(__SSE2__)
@@ -166,8 +171,8 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
             const __m128d uy = _mm_and_pd(_mm_div_pd(ty, d), ok);
             Way& w0 = ways[k];
             Way& w1 = ways[k + 1];
-            w0.at = p0;
-            w1.at = p1;
+            w0.at = std::bit_cast<uint64_t>(p0);
+            w1.at = std::bit_cast<uint64_t>(p1);
             _mm_storel_pd(&w0.distance, d);
             _mm_storeh_pd(&w1.distance, d);
             _mm_storel_pd(&w0.dir.x, ux);
@@ -197,9 +202,7 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
         if (PLAIN_WALKER[static_cast<size_t>(std::clamp(kind, -1, ENEMY_COUNT)) + 1] &&
             !(enemies.enemy_stun[s] > 0.0f) && enemies.enemy_leader_ids[s] < 0) {
             const Vec2f p = enemies.enemy_positions[s];
-            const Way way = std::bit_cast<uint64_t>(ways[s].at) == std::bit_cast<uint64_t>(p)
-                                ? ways[s]
-                                : measure(p);
+            const Way way = ways[s].at == std::bit_cast<uint64_t>(p) ? ways[s] : measure(p);
             const double d = way.distance;
             const double stop = R::stop_distance(kind, enemies.enemy_radii[s]);
             const double m = d <= field_reach ? field_slow : 1.0;
@@ -263,9 +266,7 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
         }
 
         const Vec2f p = enemies.enemy_positions[s];
-        const Way way = std::bit_cast<uint64_t>(ways[s].at) == std::bit_cast<uint64_t>(p)
-                            ? ways[s]
-                            : measure(p);
+        const Way way = ways[s].at == std::bit_cast<uint64_t>(p) ? ways[s] : measure(p);
         const double d = way.distance;
         Dir dir = way.dir;
         const double radius = enemies.enemy_radii[s];
@@ -278,7 +279,7 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
         if (kind == R::WEAVER) {
             phase = static_cast<float>(phase + WEAVE_RATE * dt);
             const double sway = std::sin(phase) * WEAVE_SWAY;
-            dir = unit_or(dir.x + dir.y * sway, dir.y - dir.x * sway, Dir{});
+            dir = unit_or(dir.x + dir.y * sway, dir.y - dir.x * sway, Dir{0.0, 0.0});
         }
 
         const bool followed =
@@ -569,7 +570,7 @@ void BattleSimulation::_rally_escorts(double distance) {
         const double pull =
             std::min(distance, std::max(0.0, d - R::MELEE_REACH - enemies.enemy_radii[e]));
         if (pull > 0.0) {
-            const Dir in = unit_or(center.x - p.x, center.y - p.y, Dir{});
+            const Dir in = unit_or(center.x - p.x, center.y - p.y, Dir{0.0, 0.0});
             move_to(enemies.enemy_positions[e], p.x + in.x * pull, p.y + in.y * pull);
         }
         float& cooldown = enemies._enemy_cooldowns[e];
