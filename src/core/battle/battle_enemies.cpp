@@ -6,11 +6,15 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include "core/battle/battle_simulation.hpp"
@@ -122,6 +126,61 @@ struct Way {
     Dir dir;
 };
 
+#if defined(__x86_64__)
+bool has_avx() {
+    return __builtin_cpu_supports("avx");
+}
+
+// Ways of n enemies four at a time, as many as fill whole fours; the same
+// roots and divisions as two at a time, each exactly rounded, so every way is
+// bit for bit the same. Only where the processor has AVX.
+__attribute__((target("avx"))) int measure_four_at_a_time(const Vec2f* at, int n, Vec2 center,
+                                                          Way* ways) {
+    const __m256d cx = _mm256_set1_pd(center.x);
+    const __m256d cy = _mm256_set1_pd(center.y);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d inf = _mm256_set1_pd(std::numeric_limits<double>::infinity());
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(at + k));
+        const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(at + k + 2));
+        const __m256d tx =
+            _mm256_sub_pd(cx, _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))));
+        const __m256d ty =
+            _mm256_sub_pd(cy, _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+        const __m256d d =
+            _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(tx, tx), _mm256_mul_pd(ty, ty)));
+        const __m256d ok =
+            _mm256_and_pd(_mm256_cmp_pd(d, zero, _CMP_GT_OQ), _mm256_cmp_pd(d, inf, _CMP_LT_OQ));
+        const __m256d ux = _mm256_and_pd(_mm256_div_pd(tx, d), ok);
+        const __m256d uy = _mm256_and_pd(_mm256_div_pd(ty, d), ok);
+        const __m128d lengths[2] = {_mm256_castpd256_pd128(d), _mm256_extractf128_pd(d, 1)};
+        const __m128d xs[2] = {_mm256_castpd256_pd128(ux), _mm256_extractf128_pd(ux, 1)};
+        const __m128d ys[2] = {_mm256_castpd256_pd128(uy), _mm256_extractf128_pd(uy, 1)};
+        for (int h = 0; h < 2; ++h) {
+            Way& w0 = ways[k + 2 * h];
+            Way& w1 = ways[k + 2 * h + 1];
+            std::memcpy(&w0.at, at + k + 2 * h, sizeof w0.at);
+            std::memcpy(&w1.at, at + k + 2 * h + 1, sizeof w1.at);
+            _mm_storel_pd(&w0.distance, lengths[h]);
+            _mm_storeh_pd(&w1.distance, lengths[h]);
+            _mm_storel_pd(&w0.dir.x, xs[h]);
+            _mm_storeh_pd(&w1.dir.x, xs[h]);
+            _mm_storel_pd(&w0.dir.y, ys[h]);
+            _mm_storeh_pd(&w1.dir.y, ys[h]);
+        }
+    }
+    return k;
+}
+#else
+bool has_avx() {
+    return false;
+}
+int measure_four_at_a_time(const Vec2f*, int, Vec2, Way*) {
+    return 0;
+}
+#endif
+
 // Kinds that only walk in and strike, indexed by kind + 1; unknown kinds take
 // the general path.
 constexpr std::array<bool, BattleSimulation::ENEMY_COUNT + 2> PLAIN_WALKER = [] {
@@ -150,10 +209,13 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
         return Way{std::bit_cast<uint64_t>(p), d,
                    d > 0.0 && std::isfinite(d) ? Dir{to_x / d, to_y / d} : Dir{0.0, 0.0}};
     };
-    int measured = 0;
+    static const bool wide = has_avx();
+    int measured = wide ? measure_four_at_a_time(enemies.enemy_positions.data(), enemies.size(),
+                                                 center, ways.data())
+                        : 0;
 #if defined(__SSE2__)
-    // Two at a time: the same roots and divisions, each exactly rounded, so
-    // every way is bit for bit what measure() gives.
+    // What the fours leave, two at a time: the same roots and divisions, each
+    // exactly rounded, so every way is bit for bit what measure() gives.
     {
         const __m128d cx = _mm_set1_pd(center.x);
         const __m128d cy = _mm_set1_pd(center.y);
