@@ -107,8 +107,13 @@ void move_to(Vec2f& at, double x, double y) {
 
 // Samples every chained enemy's position at the time the step began.
 void BattleSimulation::_record_chain_history(double time) {
+    // Most tables hold no chain at all; one pass without branches tells.
+    const int n = enemies.size();
+    int chained = 0;
+    for (int i = 0; i < n; ++i) chained += enemies.enemy_chain_ids[static_cast<size_t>(i)] > 0;
+    if (chained == 0) return;
     const float t = static_cast<float>(time);
-    for (int i = 0; i < enemies.size(); ++i) {
+    for (int i = 0; i < n; ++i) {
         const size_t s = static_cast<size_t>(i);
         if (enemies.enemy_chain_ids[s] <= 0) continue;
         ChainHistory& h = enemies._chain_history[s];
