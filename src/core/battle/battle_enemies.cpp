@@ -322,7 +322,12 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
         double m = 1.0;
         if (kind == R::DASHER) {
             const double before = phase;
-            const double c = std::fmod(before + dt, DASH_CYCLE);
+            // fmod(x, DASH_CYCLE) is x below one cycle and x - DASH_CYCLE,
+            // exact, below two.
+            const double x = before + dt;
+            const double c = x >= 0.0 && x < DASH_CYCLE                ? x
+                             : x >= DASH_CYCLE && x < 2.0 * DASH_CYCLE ? x - DASH_CYCLE
+                                                                       : std::fmod(x, DASH_CYCLE);
             phase = static_cast<float>(c);
             if (before < DASH_STOP_AT && c >= DASH_STOP_AT) {
                 _emit(BattleEvent::make(BattleEventType::enemy_dash,
