@@ -6,11 +6,15 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include "core/battle/battle_simulation.hpp"
@@ -54,9 +58,10 @@ constexpr double HEAL_BANK_CAP = 100.0;
 constexpr double RALLY_HASTE = 0.8;
 constexpr double TELEPORT_DISTANCE = 145.0;
 
+// No default values, so a block of ways is not cleared before it is measured.
 struct Dir {
-    double x = 0.0;
-    double y = 0.0;
+    double x;
+    double y;
 };
 
 double length(double x, double y) {
@@ -102,8 +107,13 @@ void move_to(Vec2f& at, double x, double y) {
 
 // Samples every chained enemy's position at the time the step began.
 void BattleSimulation::_record_chain_history(double time) {
+    // Most tables hold no chain at all; one pass without branches tells.
+    const int n = enemies.size();
+    int chained = 0;
+    for (int i = 0; i < n; ++i) chained += enemies.enemy_chain_ids[static_cast<size_t>(i)] > 0;
+    if (chained == 0) return;
     const float t = static_cast<float>(time);
-    for (int i = 0; i < enemies.size(); ++i) {
+    for (int i = 0; i < n; ++i) {
         const size_t s = static_cast<size_t>(i);
         if (enemies.enemy_chain_ids[s] <= 0) continue;
         ChainHistory& h = enemies._chain_history[s];
@@ -112,6 +122,69 @@ void BattleSimulation::_record_chain_history(double time) {
         h.push(enemies.enemy_positions[s], t);
     }
 }
+
+// An enemy's way to the centre: its length and direction, from the position
+// whose bits it keeps.
+struct Way {
+    uint64_t at;
+    double distance;
+    Dir dir;
+};
+
+#if defined(__x86_64__)
+bool has_avx() {
+    return __builtin_cpu_supports("avx");
+}
+
+// Ways of n enemies four at a time, as many as fill whole fours; the same
+// roots and divisions as two at a time, each exactly rounded, so every way is
+// bit for bit the same. Only where the processor has AVX.
+__attribute__((target("avx"))) int measure_four_at_a_time(const Vec2f* at, int n, Vec2 center,
+                                                          Way* ways) {
+    const __m256d cx = _mm256_set1_pd(center.x);
+    const __m256d cy = _mm256_set1_pd(center.y);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d inf = _mm256_set1_pd(std::numeric_limits<double>::infinity());
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(at + k));
+        const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(at + k + 2));
+        const __m256d tx =
+            _mm256_sub_pd(cx, _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))));
+        const __m256d ty =
+            _mm256_sub_pd(cy, _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+        const __m256d d =
+            _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(tx, tx), _mm256_mul_pd(ty, ty)));
+        const __m256d ok =
+            _mm256_and_pd(_mm256_cmp_pd(d, zero, _CMP_GT_OQ), _mm256_cmp_pd(d, inf, _CMP_LT_OQ));
+        const __m256d ux = _mm256_and_pd(_mm256_div_pd(tx, d), ok);
+        const __m256d uy = _mm256_and_pd(_mm256_div_pd(ty, d), ok);
+        const __m128d lengths[2] = {_mm256_castpd256_pd128(d), _mm256_extractf128_pd(d, 1)};
+        const __m128d xs[2] = {_mm256_castpd256_pd128(ux), _mm256_extractf128_pd(ux, 1)};
+        const __m128d ys[2] = {_mm256_castpd256_pd128(uy), _mm256_extractf128_pd(uy, 1)};
+        for (int h = 0; h < 2; ++h) {
+            Way& w0 = ways[k + 2 * h];
+            Way& w1 = ways[k + 2 * h + 1];
+            std::memcpy(&w0.at, at + k + 2 * h, sizeof w0.at);
+            std::memcpy(&w1.at, at + k + 2 * h + 1, sizeof w1.at);
+            _mm_storel_pd(&w0.distance, lengths[h]);
+            _mm_storeh_pd(&w1.distance, lengths[h]);
+            _mm_storel_pd(&w0.dir.x, xs[h]);
+            _mm_storeh_pd(&w1.dir.x, xs[h]);
+            _mm_storel_pd(&w0.dir.y, ys[h]);
+            _mm_storeh_pd(&w1.dir.y, ys[h]);
+        }
+    }
+    return k;
+}
+#else
+bool has_avx() {
+    return false;
+}
+int measure_four_at_a_time(const Vec2f*, int, Vec2, Way*) {
+    return 0;
+}
+#endif
 
 // Kinds that only walk in and strike, indexed by kind + 1; unknown kinds take
 // the general path.
@@ -132,23 +205,22 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
     // Every enemy's way to the centre, measured in one pass before the walk so
     // the roots and divisions overlap; the walk takes it while the enemy still
     // stands where it was measured, bit for bit, and measures again otherwise.
-    struct Way {
-        Vec2f at;
-        double distance;
-        Dir dir;
-    };
     std::array<Way, MAX_ENEMIES> ways;
     const auto measure = [this](Vec2f p) {
         const double to_x = center.x - p.x;
         const double to_y = center.y - p.y;
         const double d = length(to_x, to_y);
         // unit_or(to_x, to_y, {}) with the length already at hand.
-        return Way{p, d, d > 0.0 && std::isfinite(d) ? Dir{to_x / d, to_y / d} : Dir{}};
+        return Way{std::bit_cast<uint64_t>(p), d,
+                   d > 0.0 && std::isfinite(d) ? Dir{to_x / d, to_y / d} : Dir{0.0, 0.0}};
     };
-    int measured = 0;
+    static const bool wide = has_avx();
+    int measured = wide ? measure_four_at_a_time(enemies.enemy_positions.data(), enemies.size(),
+                                                 center, ways.data())
+                        : 0;
 #if defined(__SSE2__)
-    // Two at a time: the same roots and divisions, each exactly rounded, so
-    // every way is bit for bit what measure() gives.
+    // What the fours leave, two at a time: the same roots and divisions, each
+    // exactly rounded, so every way is bit for bit what measure() gives.
     {
         const __m128d cx = _mm_set1_pd(center.x);
         const __m128d cy = _mm_set1_pd(center.y);
@@ -166,8 +238,8 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
             const __m128d uy = _mm_and_pd(_mm_div_pd(ty, d), ok);
             Way& w0 = ways[k];
             Way& w1 = ways[k + 1];
-            w0.at = p0;
-            w1.at = p1;
+            w0.at = std::bit_cast<uint64_t>(p0);
+            w1.at = std::bit_cast<uint64_t>(p1);
             _mm_storel_pd(&w0.distance, d);
             _mm_storeh_pd(&w1.distance, d);
             _mm_storel_pd(&w0.dir.x, ux);
@@ -197,9 +269,7 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
         if (PLAIN_WALKER[static_cast<size_t>(std::clamp(kind, -1, ENEMY_COUNT)) + 1] &&
             !(enemies.enemy_stun[s] > 0.0f) && enemies.enemy_leader_ids[s] < 0) {
             const Vec2f p = enemies.enemy_positions[s];
-            const Way way = std::bit_cast<uint64_t>(ways[s].at) == std::bit_cast<uint64_t>(p)
-                                ? ways[s]
-                                : measure(p);
+            const Way way = ways[s].at == std::bit_cast<uint64_t>(p) ? ways[s] : measure(p);
             const double d = way.distance;
             const double stop = R::stop_distance(kind, enemies.enemy_radii[s]);
             const double m = d <= field_reach ? field_slow : 1.0;
@@ -252,7 +322,12 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
         double m = 1.0;
         if (kind == R::DASHER) {
             const double before = phase;
-            const double c = std::fmod(before + dt, DASH_CYCLE);
+            // fmod(x, DASH_CYCLE) is x below one cycle and x - DASH_CYCLE,
+            // exact, below two.
+            const double x = before + dt;
+            const double c = x >= 0.0 && x < DASH_CYCLE                ? x
+                             : x >= DASH_CYCLE && x < 2.0 * DASH_CYCLE ? x - DASH_CYCLE
+                                                                       : std::fmod(x, DASH_CYCLE);
             phase = static_cast<float>(c);
             if (before < DASH_STOP_AT && c >= DASH_STOP_AT) {
                 _emit(BattleEvent::make(BattleEventType::enemy_dash,
@@ -263,9 +338,7 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
         }
 
         const Vec2f p = enemies.enemy_positions[s];
-        const Way way = std::bit_cast<uint64_t>(ways[s].at) == std::bit_cast<uint64_t>(p)
-                            ? ways[s]
-                            : measure(p);
+        const Way way = ways[s].at == std::bit_cast<uint64_t>(p) ? ways[s] : measure(p);
         const double d = way.distance;
         Dir dir = way.dir;
         const double radius = enemies.enemy_radii[s];
@@ -278,7 +351,7 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
         if (kind == R::WEAVER) {
             phase = static_cast<float>(phase + WEAVE_RATE * dt);
             const double sway = std::sin(phase) * WEAVE_SWAY;
-            dir = unit_or(dir.x + dir.y * sway, dir.y - dir.x * sway, Dir{});
+            dir = unit_or(dir.x + dir.y * sway, dir.y - dir.x * sway, Dir{0.0, 0.0});
         }
 
         const bool followed =
@@ -569,7 +642,7 @@ void BattleSimulation::_rally_escorts(double distance) {
         const double pull =
             std::min(distance, std::max(0.0, d - R::MELEE_REACH - enemies.enemy_radii[e]));
         if (pull > 0.0) {
-            const Dir in = unit_or(center.x - p.x, center.y - p.y, Dir{});
+            const Dir in = unit_or(center.x - p.x, center.y - p.y, Dir{0.0, 0.0});
             move_to(enemies.enemy_positions[e], p.x + in.x * pull, p.y + in.y * pull);
         }
         float& cooldown = enemies._enemy_cooldowns[e];

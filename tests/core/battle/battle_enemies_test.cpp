@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <numbers>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/battle/battle_simulation.hpp"
@@ -147,6 +149,37 @@ TEST(BattleMovement, DasherCycleWalksStopsAndDashes) {
             EXPECT_EQ(dash[0].module, R::DASHER) << c.name;
             EXPECT_EQ(dash[0].value, 0.7) << c.name;
         }
+    }
+}
+
+// The cycle is taken without the remainder where it can be; wherever it
+// lands, even from phases no battle reaches, it is the remainder to the bit.
+TEST(BattleMovement, DasherCycleIsTheRemainderToTheBit) {
+    constexpr double CYCLE = 4.8;
+    const std::pair<float, double> cases[] = {
+        {0.0f, CYCLE},
+        {0.0f, 2 * CYCLE},
+        {0.0f, 3 * CYCLE},
+        {0.0f, CYCLE - 1e-15},
+        {0.0f, 2 * CYCLE - 1e-15},
+        {4.8f, CYCLE - 1e-6},
+        {4.75f, 0.1},
+        {9.0f, 0.5},
+        {9.55f, 0.05},
+        {-1.0f, 0.1},
+        {-5.0f, 0.1},
+        {1e7f, 0.1},
+    };
+    for (const auto& [phase, dt] : cases) {
+        BattleSimulation b;
+        quiet(b);
+        const size_t i = static_cast<size_t>(place(b, R::DASHER, 0, 250));
+        b.enemies.enemy_phase[i] = phase;
+        Access::move_enemies(b, dt, 1.0);
+        const float expected = static_cast<float>(std::fmod(double{phase} + dt, CYCLE));
+        EXPECT_EQ(std::bit_cast<uint32_t>(b.enemies.enemy_phase[i]),
+                  std::bit_cast<uint32_t>(expected))
+            << phase << " + " << dt;
     }
 }
 
