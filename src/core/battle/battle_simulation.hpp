@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/battle/battle_event.hpp"
+#include "core/battle/battle_event_queue.hpp"
 #include "core/battle/battle_types.hpp"
 #include "core/battle/blade_state.hpp"
 #include "core/battle/draft_context.hpp"
@@ -729,7 +730,7 @@ private:
     double _spawn_cooldown = 0.25;
     int64_t _pulse_last_beat = -1;
 
-    FixedVector<BattleEvent, MAX_EVENTS> _events;
+    BattleEventQueue<MAX_EVENTS> _events;
     RandomStream _rng;
 
     // The battle as it stood at the start of the current wave; not saved with
