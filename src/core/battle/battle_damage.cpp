@@ -47,6 +47,24 @@ bool contains_id(std::span<const int32_t> ids, int32_t id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
+// What is left of a blow once an enemy of this kind has warded it off, scaled
+// for the player's side.
+inline double protected_damage(int kind, float phase, double amount, int penetration,
+                               bool ignore_flat_armor, int64_t wave) {
+    const double p = static_cast<double>(std::max(0, penetration));
+    double d = amount;
+    if (kind == EnemyRoster::PLATED && phase > 0.0f) {
+        d *= std::min(1.0, 0.65 + 0.035 * p);
+    }
+    const bool armoured = kind == EnemyRoster::IRONCLAD || kind == EnemyRoster::BASTION ||
+                          kind == EnemyRoster::ARMORED_CHAIN;
+    if (armoured && !ignore_flat_armor) {
+        const double armour = 3.0 * (1.0 + 0.07 * static_cast<double>(wave)) / (1.0 + 0.25 * p);
+        d = std::max(0.25 * d, d - armour) * (1.0 + 0.04 * p);
+    }
+    return d * BattleSimulation::PLAYER_DAMAGE_SCALE;
+}
+
 }  // namespace
 
 int BattleSimulation::core_target_count() const {
@@ -98,31 +116,35 @@ void BattleSimulation::_damage_enemy(int index, double amount, int module) {
     if (c > 0) critical = _rng.randf() < std::min(0.65, 0.05 + 0.015 * c);
     d *= 1.0 + 0.025 * p;
     if (critical) d *= 1.5 + 0.1 * c;
-    d = _damage_after_protection(index, d, p, boss_pulse);
+    float& phase = enemies.enemy_phase[i];
+    d = protected_damage(kind, phase, d, p, boss_pulse, wave);
 
-    if (kind == EnemyRoster::PLATED && enemies.enemy_phase[i] > 0.0f) {
-        enemies.enemy_phase[i] = std::max(0.0f, enemies.enemy_phase[i] - 1.0f);
-    }
-    enemies.enemy_hp[i] = static_cast<float>(static_cast<double>(enemies.enemy_hp[i]) - d);
+    if (kind == EnemyRoster::PLATED && phase > 0.0f) phase = std::max(0.0f, phase - 1.0f);
+    float& hp = enemies.enemy_hp[i];
+    hp = static_cast<float>(static_cast<double>(hp) - d);
     const Vec2 at = to_vec(enemies.enemy_positions[i]);
-    const int32_t id = enemies.enemy_ids[i];
     // The pulse striking a boss pushes the oldest event out of a full queue.
     static const BattleEvent hit_shape =
         BattleEvent::shape({EventKey::enemy_id, EventKey::critical, EventKey::boss});
     if (BattleEvent* e = _emit_new(hit_shape, BattleEventType::hit, at, at, module, d,
                                    module == WeaponCatalog::PULSE && boss)) {
-        e->enemy_id = id;
+        e->enemy_id = enemies.enemy_ids[i];
         e->critical = critical;
         e->boss = boss;
     }
-    if (enemies.enemy_hp[i] > 0.0f) return;
+    if (hp > 0.0f) return;
+    _enemy_falls(index, module, at);
+}
 
-    // The enemy dies.
+void BattleSimulation::_enemy_falls(int index, int module, Vec2 at) {
+    const size_t i = static_cast<size_t>(index);
+    const int kind = enemies.enemy_kinds[i];
+    const int32_t id = enemies.enemy_ids[i];
     const bool quota = enemies._enemy_quota[i] != 0;
     const bool chained = enemies.enemy_chain_ids[i] > 0;
     const double radius = static_cast<double>(enemies.enemy_radii[i]);
     _count_up(kills);
-    if (boss) {
+    if (_is_boss(kind)) {
         if (is_campaign() && id == _campaign_boss_id) {
             campaign_boss_defeated = true;
             _queue_draft(DraftKind::boss, 3);
@@ -156,19 +178,8 @@ double BattleSimulation::_damage_after_protection(int index, double amount, int 
                                                   bool ignore_flat_armor) const {
     if (index < 0 || index >= enemies.size()) return amount * PLAYER_DAMAGE_SCALE;
     const size_t i = static_cast<size_t>(index);
-    const int kind = enemies.enemy_kinds[i];
-    const double p = static_cast<double>(std::max(0, penetration));
-    double d = amount;
-    if (kind == EnemyRoster::PLATED && enemies.enemy_phase[i] > 0.0f) {
-        d *= std::min(1.0, 0.65 + 0.035 * p);
-    }
-    const bool armoured = kind == EnemyRoster::IRONCLAD || kind == EnemyRoster::BASTION ||
-                          kind == EnemyRoster::ARMORED_CHAIN;
-    if (armoured && !ignore_flat_armor) {
-        const double armour = 3.0 * (1.0 + 0.07 * static_cast<double>(wave)) / (1.0 + 0.25 * p);
-        d = std::max(0.25 * d, d - armour) * (1.0 + 0.04 * p);
-    }
-    return d * PLAYER_DAMAGE_SCALE;
+    return protected_damage(enemies.enemy_kinds[i], enemies.enemy_phase[i], amount, penetration,
+                            ignore_flat_armor, wave);
 }
 
 // One quarter-beat volley of the core; true when a charge left.

@@ -506,6 +506,8 @@ private:
     // (interval, damage factor) of a source.
     std::pair<double, double> _attack_profile(int module) const;
     void _damage_enemy(int index, double amount, int module);
+    // The rest of a blow that left the enemy at index with no health.
+    void _enemy_falls(int index, int module, Vec2 at);
     double _damage_after_protection(int index, double amount, int penetration,
                                     bool ignore_flat_armor = false) const;
     bool _fire_core(double scheduled_time);
