@@ -198,7 +198,7 @@ bool BattleSimulation::_fire_core(double scheduled_time) {
     std::array<double, MAX_ENEMIES> incoming;
     _core_incoming_damage(incoming);
     // Nothing a volley does moves an enemy or changes what is incoming, so the
-    // scores hold for all its targets; each target leaves the choice once taken.
+    // scores hold for all its targets.
     CoreTargetScores scores;
     _core_target_scores(incoming, scores);
 
@@ -215,13 +215,15 @@ bool BattleSimulation::_fire_core(double scheduled_time) {
 
     bool launched = false;
 
+    // The loop below takes at most one target per charge of its budget.
+    std::array<int, MAX_VOLLEY_CHARGES> order;
+    const int ordered = _core_target_order(
+        scores, std::span<int>(order.data(), static_cast<size_t>(std::min(targets, budget))));
     for (int shot = 0; shot < targets && budget > 0; ++shot) {
         if (static_cast<int>(projectiles.size()) >= MAX_PROJECTILES) break;
-        const int target = _core_target_from(scores);
-        if (target < 0) break;
-        const size_t t = static_cast<size_t>(target);
+        if (shot >= ordered) break;
+        const size_t t = static_cast<size_t>(order[static_cast<size_t>(shot)]);
         const int32_t target_id = enemies.enemy_ids[t];
-        scores[t].in_range = false;
 
         // Fewer lanes when the budget runs short, each carrying more, so the
         // volley's damage on the target stays the same.
@@ -281,49 +283,57 @@ void BattleSimulation::_core_incoming_damage(std::array<double, MAX_ENEMIES>& in
 
 void BattleSimulation::_core_target_scores(const std::array<double, MAX_ENEMIES>& incoming,
                                            CoreTargetScores& out) const {
+    // Every enemy is scored, in range or not, without a branch on its range or
+    // kind: neither is easy to guess. A score out of range is never read.
     for (int i = 0; i < enemies.size(); ++i) {
         const size_t t = static_cast<size_t>(i);
         CoreTargetScore& o = out[t];
         const double d = length(to_vec(enemies.enemy_positions[t]) - center);
         o.in_range = d <= CORE_RANGE;
-        if (!o.in_range) continue;
 
         // Ranged attackers go first, the more so once they can hit the core.
-        double score = d;
         const int kind = enemies.enemy_kinds[t];
-        if (EnemyRoster::is_ranged(kind)) {
-            const double r = static_cast<double>(enemies.enemy_radii[t]);
-            double reach = EnemyRoster::stop_distance(kind, r);
-            const int place = enemies.enemy_chain_orders[t];
-            if (kind == EnemyRoster::TWIN_GUNNER && place > 0)
-                reach += place * (2.0 * r + CHAIN_GAP);
-            score -= d <= reach + 1.0 ? 140.0 : 45.0;
-        }
-        o.score = score;
+        const double r = static_cast<double>(enemies.enemy_radii[t]);
+        const int place = enemies.enemy_chain_orders[t];
+        const double stop = EnemyRoster::stop_distance(kind, r);
+        const double chained = place * (2.0 * r + CHAIN_GAP);
+        const double reach = kind == EnemyRoster::TWIN_GUNNER && place > 0 ? stop + chained : stop;
+        const double lead = d <= reach + 1.0 ? 140.0 : 45.0;
+        o.score = d - (EnemyRoster::is_ranged(kind) ? lead : 0.0);
         // Charges already on their way will kill it: prefer someone else.
         o.doomed = !(incoming[t] + 1e-6 < static_cast<double>(enemies.enemy_hp[t]));
     }
 }
 
-int BattleSimulation::_core_target_from(const CoreTargetScores& scores) const {
-    int choice = -1;
-    int fallback = -1;
-    double best_choice = std::numeric_limits<double>::infinity();
-    double best_fallback = std::numeric_limits<double>::infinity();
+int BattleSimulation::_core_target_order(const CoreTargetScores& scores,
+                                         std::span<int> order) const {
+    // Those in range, gathered without a branch on it.
+    std::array<int, MAX_ENEMIES> in_range;
+    int n = 0;
     for (int i = 0; i < enemies.size(); ++i) {
-        const size_t t = static_cast<size_t>(i);
-        const CoreTargetScore& o = scores[t];
-        if (!o.in_range) continue;
-        if (o.score < best_fallback) {
-            best_fallback = o.score;
-            fallback = i;
-        }
-        if (!o.doomed && o.score < best_choice) {
-            best_choice = o.score;
-            choice = i;
-        }
+        in_range[static_cast<size_t>(n)] = i;
+        n += scores[static_cast<size_t>(i)].in_range ? 1 : 0;
     }
-    return choice >= 0 ? choice : fallback;
+    // a goes before b, an earlier index: equals keep the order of the table.
+    const auto before = [&scores](int a, int b) {
+        const CoreTargetScore& x = scores[static_cast<size_t>(a)];
+        const CoreTargetScore& y = scores[static_cast<size_t>(b)];
+        return x.doomed != y.doomed ? y.doomed : x.score < y.score;
+    };
+    const int most = static_cast<int>(order.size());
+    int held = 0;
+    for (int c = 0; c < n; ++c) {
+        const int i = in_range[static_cast<size_t>(c)];
+        if (held == most && (held == 0 || !before(i, order[static_cast<size_t>(held - 1)]))) {
+            continue;
+        }
+        int at = held < most ? held++ : held - 1;
+        for (; at > 0 && before(i, order[static_cast<size_t>(at - 1)]); --at) {
+            order[static_cast<size_t>(at)] = order[static_cast<size_t>(at - 1)];
+        }
+        order[static_cast<size_t>(at)] = i;
+    }
+    return held;
 }
 
 int BattleSimulation::_nearest_to(Vec2 point, double radius,

@@ -524,7 +524,11 @@ private:
     using CoreTargetScores = std::array<CoreTargetScore, MAX_ENEMIES>;
     void _core_target_scores(const std::array<double, MAX_ENEMIES>& incoming,
                              CoreTargetScores& out) const;
-    int _core_target_from(const CoreTargetScores& scores) const;
+    // The order in which a volley takes its targets, the first order.size()
+    // of it: those in range, the ones not doomed first, each group by score
+    // and then by table index (what taking the best one again and again, each
+    // one taken left out, gives). Returns how many were written.
+    int _core_target_order(const CoreTargetScores& scores, std::span<int> order) const;
     // Nearest enemy strictly within radius whose id is not excluded, -1 none.
     int _nearest_to(Vec2 point, double radius, std::span<const int32_t> excluded) const;
     void _area_damage(Vec2 point, double radius, double damage, int module);
