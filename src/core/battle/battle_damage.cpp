@@ -47,6 +47,24 @@ bool contains_id(std::span<const int32_t> ids, int32_t id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
+// What is left of a blow once an enemy of this kind has warded it off, scaled
+// for the player's side.
+inline double protected_damage(int kind, float phase, double amount, int penetration,
+                               bool ignore_flat_armor, int64_t wave) {
+    const double p = static_cast<double>(std::max(0, penetration));
+    double d = amount;
+    if (kind == EnemyRoster::PLATED && phase > 0.0f) {
+        d *= std::min(1.0, 0.65 + 0.035 * p);
+    }
+    const bool armoured = kind == EnemyRoster::IRONCLAD || kind == EnemyRoster::BASTION ||
+                          kind == EnemyRoster::ARMORED_CHAIN;
+    if (armoured && !ignore_flat_armor) {
+        const double armour = 3.0 * (1.0 + 0.07 * static_cast<double>(wave)) / (1.0 + 0.25 * p);
+        d = std::max(0.25 * d, d - armour) * (1.0 + 0.04 * p);
+    }
+    return d * BattleSimulation::PLAYER_DAMAGE_SCALE;
+}
+
 }  // namespace
 
 int BattleSimulation::core_target_count() const {
@@ -98,31 +116,35 @@ void BattleSimulation::_damage_enemy(int index, double amount, int module) {
     if (c > 0) critical = _rng.randf() < std::min(0.65, 0.05 + 0.015 * c);
     d *= 1.0 + 0.025 * p;
     if (critical) d *= 1.5 + 0.1 * c;
-    d = _damage_after_protection(index, d, p, boss_pulse);
+    float& phase = enemies.enemy_phase[i];
+    d = protected_damage(kind, phase, d, p, boss_pulse, wave);
 
-    if (kind == EnemyRoster::PLATED && enemies.enemy_phase[i] > 0.0f) {
-        enemies.enemy_phase[i] = std::max(0.0f, enemies.enemy_phase[i] - 1.0f);
-    }
-    enemies.enemy_hp[i] = static_cast<float>(static_cast<double>(enemies.enemy_hp[i]) - d);
+    if (kind == EnemyRoster::PLATED && phase > 0.0f) phase = std::max(0.0f, phase - 1.0f);
+    float& hp = enemies.enemy_hp[i];
+    hp = static_cast<float>(static_cast<double>(hp) - d);
     const Vec2 at = to_vec(enemies.enemy_positions[i]);
-    const int32_t id = enemies.enemy_ids[i];
     // The pulse striking a boss pushes the oldest event out of a full queue.
     static const BattleEvent hit_shape =
         BattleEvent::shape({EventKey::enemy_id, EventKey::critical, EventKey::boss});
     if (BattleEvent* e = _emit_new(hit_shape, BattleEventType::hit, at, at, module, d,
                                    module == WeaponCatalog::PULSE && boss)) {
-        e->enemy_id = id;
+        e->enemy_id = enemies.enemy_ids[i];
         e->critical = critical;
         e->boss = boss;
     }
-    if (enemies.enemy_hp[i] > 0.0f) return;
+    if (hp > 0.0f) return;
+    _enemy_falls(index, module, at);
+}
 
-    // The enemy dies.
+void BattleSimulation::_enemy_falls(int index, int module, Vec2 at) {
+    const size_t i = static_cast<size_t>(index);
+    const int kind = enemies.enemy_kinds[i];
+    const int32_t id = enemies.enemy_ids[i];
     const bool quota = enemies._enemy_quota[i] != 0;
     const bool chained = enemies.enemy_chain_ids[i] > 0;
     const double radius = static_cast<double>(enemies.enemy_radii[i]);
     _count_up(kills);
-    if (boss) {
+    if (_is_boss(kind)) {
         if (is_campaign() && id == _campaign_boss_id) {
             campaign_boss_defeated = true;
             _queue_draft(DraftKind::boss, 3);
@@ -156,19 +178,8 @@ double BattleSimulation::_damage_after_protection(int index, double amount, int 
                                                   bool ignore_flat_armor) const {
     if (index < 0 || index >= enemies.size()) return amount * PLAYER_DAMAGE_SCALE;
     const size_t i = static_cast<size_t>(index);
-    const int kind = enemies.enemy_kinds[i];
-    const double p = static_cast<double>(std::max(0, penetration));
-    double d = amount;
-    if (kind == EnemyRoster::PLATED && enemies.enemy_phase[i] > 0.0f) {
-        d *= std::min(1.0, 0.65 + 0.035 * p);
-    }
-    const bool armoured = kind == EnemyRoster::IRONCLAD || kind == EnemyRoster::BASTION ||
-                          kind == EnemyRoster::ARMORED_CHAIN;
-    if (armoured && !ignore_flat_armor) {
-        const double armour = 3.0 * (1.0 + 0.07 * static_cast<double>(wave)) / (1.0 + 0.25 * p);
-        d = std::max(0.25 * d, d - armour) * (1.0 + 0.04 * p);
-    }
-    return d * PLAYER_DAMAGE_SCALE;
+    return protected_damage(enemies.enemy_kinds[i], enemies.enemy_phase[i], amount, penetration,
+                            ignore_flat_armor, wave);
 }
 
 // One quarter-beat volley of the core; true when a charge left.
@@ -187,7 +198,7 @@ bool BattleSimulation::_fire_core(double scheduled_time) {
     std::array<double, MAX_ENEMIES> incoming;
     _core_incoming_damage(incoming);
     // Nothing a volley does moves an enemy or changes what is incoming, so the
-    // scores hold for all its targets; each target leaves the choice once taken.
+    // scores hold for all its targets.
     CoreTargetScores scores;
     _core_target_scores(incoming, scores);
 
@@ -204,13 +215,15 @@ bool BattleSimulation::_fire_core(double scheduled_time) {
 
     bool launched = false;
 
+    // The loop below takes at most one target per charge of its budget.
+    std::array<int, MAX_VOLLEY_CHARGES> order;
+    const int ordered = _core_target_order(
+        scores, std::span<int>(order.data(), static_cast<size_t>(std::min(targets, budget))));
     for (int shot = 0; shot < targets && budget > 0; ++shot) {
         if (static_cast<int>(projectiles.size()) >= MAX_PROJECTILES) break;
-        const int target = _core_target_from(scores);
-        if (target < 0) break;
-        const size_t t = static_cast<size_t>(target);
+        if (shot >= ordered) break;
+        const size_t t = static_cast<size_t>(order[static_cast<size_t>(shot)]);
         const int32_t target_id = enemies.enemy_ids[t];
-        scores[t].in_range = false;
 
         // Fewer lanes when the budget runs short, each carrying more, so the
         // volley's damage on the target stays the same.
@@ -270,49 +283,57 @@ void BattleSimulation::_core_incoming_damage(std::array<double, MAX_ENEMIES>& in
 
 void BattleSimulation::_core_target_scores(const std::array<double, MAX_ENEMIES>& incoming,
                                            CoreTargetScores& out) const {
+    // Every enemy is scored, in range or not, without a branch on its range or
+    // kind: neither is easy to guess. A score out of range is never read.
     for (int i = 0; i < enemies.size(); ++i) {
         const size_t t = static_cast<size_t>(i);
         CoreTargetScore& o = out[t];
         const double d = length(to_vec(enemies.enemy_positions[t]) - center);
         o.in_range = d <= CORE_RANGE;
-        if (!o.in_range) continue;
 
         // Ranged attackers go first, the more so once they can hit the core.
-        double score = d;
         const int kind = enemies.enemy_kinds[t];
-        if (EnemyRoster::is_ranged(kind)) {
-            const double r = static_cast<double>(enemies.enemy_radii[t]);
-            double reach = EnemyRoster::stop_distance(kind, r);
-            const int place = enemies.enemy_chain_orders[t];
-            if (kind == EnemyRoster::TWIN_GUNNER && place > 0)
-                reach += place * (2.0 * r + CHAIN_GAP);
-            score -= d <= reach + 1.0 ? 140.0 : 45.0;
-        }
-        o.score = score;
+        const double r = static_cast<double>(enemies.enemy_radii[t]);
+        const int place = enemies.enemy_chain_orders[t];
+        const double stop = EnemyRoster::stop_distance(kind, r);
+        const double chained = place * (2.0 * r + CHAIN_GAP);
+        const double reach = kind == EnemyRoster::TWIN_GUNNER && place > 0 ? stop + chained : stop;
+        const double lead = d <= reach + 1.0 ? 140.0 : 45.0;
+        o.score = d - (EnemyRoster::is_ranged(kind) ? lead : 0.0);
         // Charges already on their way will kill it: prefer someone else.
         o.doomed = !(incoming[t] + 1e-6 < static_cast<double>(enemies.enemy_hp[t]));
     }
 }
 
-int BattleSimulation::_core_target_from(const CoreTargetScores& scores) const {
-    int choice = -1;
-    int fallback = -1;
-    double best_choice = std::numeric_limits<double>::infinity();
-    double best_fallback = std::numeric_limits<double>::infinity();
+int BattleSimulation::_core_target_order(const CoreTargetScores& scores,
+                                         std::span<int> order) const {
+    // Those in range, gathered without a branch on it.
+    std::array<int, MAX_ENEMIES> in_range;
+    int n = 0;
     for (int i = 0; i < enemies.size(); ++i) {
-        const size_t t = static_cast<size_t>(i);
-        const CoreTargetScore& o = scores[t];
-        if (!o.in_range) continue;
-        if (o.score < best_fallback) {
-            best_fallback = o.score;
-            fallback = i;
-        }
-        if (!o.doomed && o.score < best_choice) {
-            best_choice = o.score;
-            choice = i;
-        }
+        in_range[static_cast<size_t>(n)] = i;
+        n += scores[static_cast<size_t>(i)].in_range ? 1 : 0;
     }
-    return choice >= 0 ? choice : fallback;
+    // a goes before b, an earlier index: equals keep the order of the table.
+    const auto before = [&scores](int a, int b) {
+        const CoreTargetScore& x = scores[static_cast<size_t>(a)];
+        const CoreTargetScore& y = scores[static_cast<size_t>(b)];
+        return x.doomed != y.doomed ? y.doomed : x.score < y.score;
+    };
+    const int most = static_cast<int>(order.size());
+    int held = 0;
+    for (int c = 0; c < n; ++c) {
+        const int i = in_range[static_cast<size_t>(c)];
+        if (held == most && (held == 0 || !before(i, order[static_cast<size_t>(held - 1)]))) {
+            continue;
+        }
+        int at = held < most ? held++ : held - 1;
+        for (; at > 0 && before(i, order[static_cast<size_t>(at - 1)]); --at) {
+            order[static_cast<size_t>(at)] = order[static_cast<size_t>(at - 1)];
+        }
+        order[static_cast<size_t>(at)] = i;
+    }
+    return held;
 }
 
 int BattleSimulation::_nearest_to(Vec2 point, double radius,

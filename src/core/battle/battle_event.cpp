@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -35,6 +36,15 @@ const std::array<std::string_view, BattleEvent::KEY_COUNT> BattleEvent::KEY_NAME
     "name",       "ability",    "quality",        "repeat",   "energy",      "streak",
     "grade",      "multiplier", "base_gain",      "rhythm",   "clear_ready",
 };
+
+// The leading bytes hold the base keys, the key order and every extra of
+// LEAD_KEYS (the key order is declared between the base keys and these).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(BattleEvent, critical) > offsetof(BattleEvent, value));
+static_assert(offsetof(BattleEvent, scheduled_time) + sizeof(double) <= BattleEvent::LEAD_BYTES);
+static_assert(offsetof(BattleEvent, projectile) < offsetof(BattleEvent, scheduled_time));
+#pragma GCC diagnostic pop
 
 namespace {
 

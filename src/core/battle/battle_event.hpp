@@ -137,15 +137,41 @@ struct BattleEvent {
     int32_t color = -1;
     double value = 0.0;
 
-    // Extra keys; see EventKey for which type carries which.
+private:
+    // Which extra keys are set, and in what order.
+    uint64_t _present = 0;
+    std::array<EventKey, MAX_EXTRAS> _order{};
+    uint8_t _extra_count = 0;
+
+public:
+    // Extra keys; see EventKey for which type carries which. The extras of
+    // hits, bursts, explosions and launches come first: with the base keys
+    // and the key order they fill the first LEAD_BYTES.
+    bool critical = false, boss = false, kill = false;
+    int64_t enemy_id = 0;
+    double radius = 0.0, damage = 0.0;
+    int64_t projectile_id = 0;
+    bool manual = false, projectile = false;
+    double scheduled_time = 0.0;
     EventText kind, mode, recipe, name, ability, grade;
-    int64_t total = 0, stars = 0, projectile_id = 0, enemy_id = 0, tier = 0, count = 0, streak = 0;
-    double scheduled_time = 0.0, half_width = 0.0, radius = 0.0, duration = 0.0, angle = 0.0,
-           half_angle = 0.0, damage = 0.0, quality = 0.0, energy = 0.0, multiplier = 0.0,
-           base_gain = 0.0;
-    bool hard = false, manual = false, projectile = false, fan = false, reflected = false,
-         critical = false, boss = false, kill = false, repeat = false, rhythm = false,
+    int64_t total = 0, stars = 0, tier = 0, count = 0, streak = 0;
+    double half_width = 0.0, duration = 0.0, angle = 0.0, half_angle = 0.0, quality = 0.0,
+           energy = 0.0, multiplier = 0.0, base_gain = 0.0;
+    bool hard = false, fan = false, reflected = false, repeat = false, rhythm = false,
          clear_ready = false;
+
+    static constexpr size_t LEAD_BYTES = 128;
+    static constexpr uint64_t LEAD_KEYS = [] {
+        uint64_t bits = 0;
+        for (EventKey key : {EventKey::critical, EventKey::boss, EventKey::kill, EventKey::enemy_id,
+                             EventKey::radius, EventKey::damage, EventKey::projectile_id,
+                             EventKey::manual, EventKey::projectile, EventKey::scheduled_time}) {
+            bits |= uint64_t{1} << static_cast<unsigned>(key);
+        }
+        return bits;
+    }();
+    // True when every extra key set lies in the first LEAD_BYTES.
+    bool lead_only() const { return (_present & ~LEAD_KEYS) == 0; }
 
     // An event with its base keys and no extras; "color" follows "module".
     static BattleEvent make(BattleEventType type, Vec2 from, Vec2 to, int module, double value);
@@ -195,10 +221,6 @@ struct BattleEvent {
 
 private:
     bool _mark(EventKey key);
-
-    uint64_t _present = 0;
-    std::array<EventKey, MAX_EXTRAS> _order{};
-    uint8_t _extra_count = 0;
 };
 
 // Defined here so that an event built with constant keys, as every one in the

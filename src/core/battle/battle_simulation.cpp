@@ -184,7 +184,7 @@ bool BattleSimulation::_evicts_when_full(const BattleEvent& event) {
 bool BattleSimulation::_emit(const BattleEvent& event) {
     if (_events.size() >= static_cast<size_t>(MAX_EVENTS)) {
         if (!_evicts_when_full(event)) return false;
-        _events.erase(0);
+        _events.pop_front();
     }
     return _events.push_back(event);
 }
@@ -197,11 +197,11 @@ BattleEvent* BattleSimulation::_emit_new(BattleEventType type, Vec2 from, Vec2 t
 
 BattleEvent* BattleSimulation::_emit_new(const BattleEvent& shape, BattleEventType type, Vec2 from,
                                          Vec2 to, int module, double value, bool evicts) {
-    if (_events.size() >= static_cast<size_t>(MAX_EVENTS)) {
+    if (_events.full()) [[unlikely]] {
         if (!evicts) return nullptr;
-        _events.erase(0);
+        _events.pop_front();
     }
-    BattleEvent* e = _events.emplace_copy(shape);
+    BattleEvent* e = _events.emplace_from(shape);
     e->type = type;
     e->from = from;
     e->to = to;

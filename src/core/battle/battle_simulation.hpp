@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/battle/battle_event.hpp"
+#include "core/battle/battle_event_queue.hpp"
 #include "core/battle/battle_types.hpp"
 #include "core/battle/blade_state.hpp"
 #include "core/battle/draft_context.hpp"
@@ -508,6 +509,8 @@ private:
     // (interval, damage factor) of a source.
     std::pair<double, double> _attack_profile(int module) const;
     void _damage_enemy(int index, double amount, int module);
+    // The rest of a blow that left the enemy at index with no health.
+    void _enemy_falls(int index, int module, Vec2 at);
     double _damage_after_protection(int index, double amount, int penetration,
                                     bool ignore_flat_armor = false) const;
     bool _fire_core(double scheduled_time);
@@ -524,7 +527,11 @@ private:
     using CoreTargetScores = std::array<CoreTargetScore, MAX_ENEMIES>;
     void _core_target_scores(const std::array<double, MAX_ENEMIES>& incoming,
                              CoreTargetScores& out) const;
-    int _core_target_from(const CoreTargetScores& scores) const;
+    // The order in which a volley takes its targets, the first order.size()
+    // of it: those in range, the ones not doomed first, each group by score
+    // and then by table index (what taking the best one again and again, each
+    // one taken left out, gives). Returns how many were written.
+    int _core_target_order(const CoreTargetScores& scores, std::span<int> order) const;
     // Nearest enemy strictly within radius whose id is not excluded, -1 none.
     int _nearest_to(Vec2 point, double radius, std::span<const int32_t> excluded) const;
     void _area_damage(Vec2 point, double radius, double damage, int module);
@@ -734,7 +741,7 @@ private:
     double _spawn_cooldown = 0.25;
     int64_t _pulse_last_beat = -1;
 
-    FixedVector<BattleEvent, MAX_EVENTS> _events;
+    BattleEventQueue<MAX_EVENTS> _events;
     RandomStream _rng;
 
     // The battle as it stood at the start of the current wave; not saved with

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -470,6 +472,58 @@ TEST(BattleCoreTargeting, ADoomedEnemyIsPassedOverUnlessEveryoneIsDoomed) {
     incoming[0] = 3.0;
     incoming[1] = 5.0;
     EXPECT_EQ(Access::core_target_index(q.b, {}, incoming), 0);  // nearest doomed one
+}
+
+TEST(BattleCoreTargeting, AVolleyTakesItsTargetsAsIfChoosingTheBestOneAgainAndAgain) {
+    QuietBattle q;
+    constexpr int N = 60;
+    for (int i = 0; i < N; ++i) Access::add_enemy(q.b, R::GRUNT, q.at(10));
+    // The best score among those in range and not doomed, else among all in
+    // range, the first in the table on a tie; each one taken is left out.
+    const auto one_by_one = [](Access::Scores s, int most) {
+        std::vector<int> taken;
+        while (static_cast<int>(taken.size()) < most) {
+            int choice = -1;
+            int fallback = -1;
+            for (int i = 0; i < N; ++i) {
+                const auto& o = s[static_cast<size_t>(i)];
+                if (!o.in_range) continue;
+                if (fallback < 0 || o.score < s[static_cast<size_t>(fallback)].score) fallback = i;
+                if (!o.doomed && (choice < 0 || o.score < s[static_cast<size_t>(choice)].score)) {
+                    choice = i;
+                }
+            }
+            const int t = choice >= 0 ? choice : fallback;
+            if (t < 0) break;
+            taken.push_back(t);
+            s[static_cast<size_t>(t)].in_range = false;
+        }
+        return taken;
+    };
+    uint64_t state = 0x2545f4914f6cdd1dull;
+    const auto draw = [&state](uint64_t n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return (state >> 33) % n;
+    };
+    for (int round = 0; round < 200; ++round) {
+        Access::Scores s{};
+        // Few scores, so ties are common; some rounds have few in range.
+        const uint64_t in_range_one_in = round % 4 == 0 ? 12 : 2;
+        for (int i = 0; i < N; ++i) {
+            auto& o = s[static_cast<size_t>(i)];
+            o.in_range = draw(in_range_one_in) == 0;
+            o.doomed = draw(3) == 0;
+            o.score = static_cast<double>(draw(6)) * 25.0 - 140.0;
+        }
+        for (int most : {1, 2, 5, 24}) {
+            std::array<int, 24> order{};
+            const int got = Access::core_target_order(
+                q.b, s, std::span<int>(order.data(), static_cast<size_t>(most)));
+            const std::vector<int> expected = one_by_one(s, most);
+            EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + got), expected)
+                << "round " << round << ", most " << most;
+        }
+    }
 }
 
 // ---- The volley --------------------------------------------------------------

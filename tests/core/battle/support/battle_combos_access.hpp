@@ -21,7 +21,7 @@ struct BattleCombosTestAccess {
     static int64_t& cannon_charges(B& b) { return b._combo_cannon_charges; }
     static bool& barrier_pending(B& b) { return b._combo_barrier_pending; }
     static int64_t& next_enemy_id(B& b) { return b._next_enemy_id; }
-    static const FixedVector<BattleEvent, B::MAX_EVENTS>& events(const B& b) { return b._events; }
+    static const BattleEventQueue<B::MAX_EVENTS>& events(const B& b) { return b._events; }
     static double damage_factor(const B& b, int module) { return b._damage_factor(module); }
 
     static void chain(B& b, Vec2 origin, int count, double radius, double damage, int module,

@@ -14,6 +14,7 @@ namespace zivolo {
 struct BattleDamageTestAccess {
     using B = BattleSimulation;
     using Incoming = std::array<double, B::MAX_ENEMIES>;
+    using Scores = B::CoreTargetScores;
 
     static void damage_enemy(B& b, int i, double amount, int module) {
         b._damage_enemy(i, amount, module);
@@ -46,7 +47,11 @@ struct BattleDamageTestAccess {
                 scores[static_cast<size_t>(i)].in_range = false;
             }
         }
-        return b._core_target_from(scores);
+        int first = -1;
+        return b._core_target_order(scores, std::span<int>(&first, 1)) > 0 ? first : -1;
+    }
+    static int core_target_order(const B& b, const Scores& scores, std::span<int> order) {
+        return b._core_target_order(scores, order);
     }
     static int nearest_to(const B& b, Vec2 point, double radius,
                           std::span<const int32_t> excluded = {}) {

@@ -19,7 +19,7 @@ struct BattleDraftsTestAccess {
     static std::vector<DraftContext>& draft_queue(B& b) { return b._draft_queue; }
     static RandomStream& rng(B& b) { return b._rng; }
     static bool& research_configured(B& b) { return b._research_configured; }
-    static const FixedVector<BattleEvent, B::MAX_EVENTS>& events(const B& b) { return b._events; }
+    static const BattleEventQueue<B::MAX_EVENTS>& events(const B& b) { return b._events; }
     static std::array<float, B::MODULE_COUNT>& module_cooldowns(B& b) {
         return b._module_cooldowns;
     }

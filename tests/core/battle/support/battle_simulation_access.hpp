@@ -14,7 +14,7 @@ struct BattleSimulationTestAccess {
     static bool research_has_draft_capacity(std::span<const int32_t> levels, bool campaign) {
         return B::_research_has_draft_capacity(levels, campaign);
     }
-    static const FixedVector<BattleEvent, B::MAX_EVENTS>& events(const B& b) { return b._events; }
+    static const BattleEventQueue<B::MAX_EVENTS>& events(const B& b) { return b._events; }
 
     static double& aim_time(B& b) { return b._aim_time; }
     static int64_t& rotation_resume_beat(B& b) { return b._rotation_resume_beat; }

@@ -51,7 +51,7 @@ struct BattleWavesTestAccess {
     static const FixedVector<ReflectedHit, B::MAX_ENEMIES>& reflected_hits(const B& b) {
         return b._reflected_hits;
     }
-    static const FixedVector<BattleEvent, B::MAX_EVENTS>& events(const B& b) { return b._events; }
+    static const BattleEventQueue<B::MAX_EVENTS>& events(const B& b) { return b._events; }
 
     // A death as the damage rules deal it: the counters, the stage boss, the
     // removal and the wave's kill count.

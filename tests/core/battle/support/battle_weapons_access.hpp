@@ -49,7 +49,7 @@ struct BattleWeaponsTestAccess {
     static int64_t& next_projectile_id(B& b) { return b._next_projectile_id; }
     static int64_t& next_enemy_id(B& b) { return b._next_enemy_id; }
     static RandomStream& rng(B& b) { return b._rng; }
-    static FixedVector<BattleEvent, B::MAX_EVENTS>& events(B& b) { return b._events; }
+    static BattleEventQueue<B::MAX_EVENTS>& events(B& b) { return b._events; }
     static bool is_boss(int kind) { return B::_is_boss(kind); }
 };
 

@@ -1,0 +1,122 @@
+#pragma once
+
+// The battle's queue of events: a fixed room filled in order, emptied by the
+// reader, the oldest pushed out at the front. It never allocates.
+//
+// Most events of a step are hits built in their slot from a mould. A slot
+// remembers whether the event it holds has every extra it lacks at its blank
+// value; a mould whose extras all lie in the leading bytes then overwrites
+// only those bytes of such a slot (a hit touches 128 of its 432 bytes), and
+// the event left there is the mould to the bit.
+//
+// Only the slots held are ever copied: a battle is copied into a probe many
+// times, and most of the room is empty.
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+
+#include "core/battle/battle_event.hpp"
+
+namespace zivolo {
+
+template <size_t N>
+class BattleEventQueue {
+    static_assert(std::is_trivially_copyable_v<BattleEvent>);
+
+public:
+    static constexpr size_t CAPACITY = N;
+
+    BattleEventQueue() = default;
+    BattleEventQueue(const BattleEventQueue& other) { _copy_held(other); }
+    BattleEventQueue& operator=(const BattleEventQueue& other) {
+        // The slots past the ones copied keep their own contents and marks.
+        if (this != &other) _copy_held(other);
+        return *this;
+    }
+
+    size_t size() const { return _count; }
+    bool empty() const { return _count == 0; }
+    bool full() const { return _count == N; }
+    static constexpr size_t capacity() { return N; }
+
+    const BattleEvent& operator[](size_t i) const { return *_slot(i); }
+    const BattleEvent& back() const { return *_slot(_count - 1); }
+    const BattleEvent* begin() const { return _slot(0); }
+    const BattleEvent* end() const { return _slot(_count); }
+
+    // Appends a copy of event; false, and nothing changes, when full.
+    bool push_back(const BattleEvent& event) {
+        if (_count == N) return false;
+        _copy_bytes(_slot(_count), &event, sizeof(BattleEvent));
+        _blank_rest[_count++] = false;
+        return true;
+    }
+    // Appends a blank event and returns it; null when full.
+    BattleEvent* emplace_back() {
+        static const BattleEvent blank{};
+        return emplace_from(blank);
+    }
+    // Appends a copy of a mould made by BattleEvent::shape (or a blank event)
+    // and returns it; null when full. The caller may then write the base keys,
+    // the fields of the mould's extras and more extras through with().
+    BattleEvent* emplace_from(const BattleEvent& mould) {
+        if (_count == N) return nullptr;
+        BattleEvent* slot = _slot(_count);
+        const bool lead = _blank_rest[_count] && slot->lead_only() && mould.lead_only();
+        _copy_bytes(slot, &mould, lead ? BattleEvent::LEAD_BYTES : sizeof(BattleEvent));
+        _blank_rest[_count++] = true;
+        return slot;
+    }
+    // Removes the oldest event. Out of line: only a full queue does it.
+    [[gnu::noinline]] void pop_front() {
+        if (_count == 0) return;
+        --_count;
+        std::memmove(_storage, _slot(1), _count * sizeof(BattleEvent));
+        std::memmove(_blank_rest.data(), _blank_rest.data() + 1, _count);
+    }
+    void clear() { _count = 0; }
+
+    friend bool operator==(const BattleEventQueue& a, const BattleEventQueue& b) {
+        if (a._count != b._count) return false;
+        for (size_t i = 0; i < a._count; ++i) {
+            if (!(a[i] == b[i])) return false;
+        }
+        return true;
+    }
+
+private:
+    BattleEvent* _slot(size_t i) { return reinterpret_cast<BattleEvent*>(_storage) + i; }
+    const BattleEvent* _slot(size_t i) const {
+        return reinterpret_cast<const BattleEvent*>(_storage) + i;
+    }
+    // In 16-byte pieces: compilers make one string instruction of a single
+    // large copy, and its start-up costs more than the copy.
+    static void _copy_bytes(BattleEvent* to, const BattleEvent* from, size_t bytes) {
+        static_assert(sizeof(BattleEvent) % 16 == 0 && BattleEvent::LEAD_BYTES % 16 == 0);
+        unsigned char* t = reinterpret_cast<unsigned char*>(to);
+        const unsigned char* f = reinterpret_cast<const unsigned char*>(from);
+        if (bytes == BattleEvent::LEAD_BYTES) {
+#pragma GCC unroll 16
+            for (size_t k = 0; k < BattleEvent::LEAD_BYTES; k += 16) std::memcpy(t + k, f + k, 16);
+            return;
+        }
+#pragma GCC unroll 64
+        for (size_t k = 0; k < sizeof(BattleEvent); k += 16) std::memcpy(t + k, f + k, 16);
+    }
+    void _copy_held(const BattleEventQueue& other) {
+        if (other._count > 0) {
+            std::memcpy(_storage, other._storage, other._count * sizeof(BattleEvent));
+            std::memcpy(_blank_rest.data(), other._blank_rest.data(), other._count);
+        }
+        _count = other._count;
+    }
+
+    alignas(BattleEvent) unsigned char _storage[N * sizeof(BattleEvent)];
+    // Per slot: the event it holds has every extra it lacks at its blank value.
+    std::array<bool, N> _blank_rest{};
+    size_t _count = 0;
+};
+
+}  // namespace zivolo
