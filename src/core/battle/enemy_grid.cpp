@@ -24,7 +24,10 @@ void EnemyGrid::build(const EnemyTable& table, Rect2 area, Stamp stamp) {
     const size_t cells = static_cast<size_t>(_columns * _rows);
     const int n = table.size();
     std::array<uint16_t, EnemyTable::CAPACITY> cell_of;
-    std::fill(_start.begin(), _start.begin() + static_cast<std::ptrdiff_t>(cells + 1), uint16_t{0});
+    // Whole blocks of eight counts, so the sums below can run eight at a time.
+    const size_t blocks = (cells + 7) / 8;
+    std::fill(_start.begin(), _start.begin() + static_cast<std::ptrdiff_t>(blocks * 8),
+              uint16_t{0});
     int i = 0;
 #if defined(__SSE2__)
     // Two enemies at a time: the same bucket arithmetic as _row and _column,
@@ -49,8 +52,8 @@ void EnemyGrid::build(const EnemyTable& table, Rect2 area, Stamp stamp) {
                 _mm_cvtsi128_si32(_mm_srli_si128(c1, 4)) * _columns + _mm_cvtsi128_si32(c1);
             cell_of[k] = static_cast<uint16_t>(cell0);
             cell_of[k + 1] = static_cast<uint16_t>(cell1);
-            ++_start[static_cast<size_t>(cell0) + 1];
-            ++_start[static_cast<size_t>(cell1) + 1];
+            ++_start[static_cast<size_t>(cell0)];
+            ++_start[static_cast<size_t>(cell1)];
         }
     }
 #endif
@@ -59,24 +62,48 @@ void EnemyGrid::build(const EnemyTable& table, Rect2 area, Stamp stamp) {
         const Vec2f p = table.enemy_positions[k];
         const size_t cell = static_cast<size_t>(_row(p.y) * _columns + _column(p.x));
         cell_of[k] = static_cast<uint16_t>(cell);
-        ++_start[cell + 1];
+        ++_start[cell];
     }
     _max_radius = _largest_radius(table);
-    for (size_t c = 0; c < cells; ++c) {
-        _start[c + 1] = static_cast<uint16_t>(_start[c + 1] + _start[c]);
-    }
-    // Filled in table order, so each bucket lists its enemies by index.
-    std::array<uint16_t, MAX_SIDE * MAX_SIDE> next;
-    std::copy(_start.begin(), _start.begin() + static_cast<std::ptrdiff_t>(cells), next.begin());
-    for (int i = 0; i < n; ++i) {
+    // Each count becomes the end of its bucket; filling from the last enemy
+    // down moves it back to the start, and each bucket lists its enemies by
+    // index.
+    _running_sums(blocks);
+    _start[cells] = static_cast<uint16_t>(n);
+    for (int i = n - 1; i >= 0; --i) {
         const size_t k = static_cast<size_t>(i);
-        const size_t slot = next[cell_of[k]]++;
+        const size_t slot = --_start[cell_of[k]];
         const Vec2f p = table.enemy_positions[k];
         _x[slot] = p.x;
         _y[slot] = p.y;
         _radius[slot] = table.enemy_radii[k];
         _id[slot] = table.enemy_ids[k];
         _index[slot] = i;
+    }
+}
+
+// Replaces the counts of the first blocks * 8 buckets by their running sums.
+void EnemyGrid::_running_sums(size_t blocks) {
+    size_t b = 0;
+#if defined(__SSE2__)
+    // Eight sums at a time by shifted adds, the total so far carried along.
+    __m128i carry = _mm_setzero_si128();
+    for (; b < blocks; ++b) {
+        __m128i* at = reinterpret_cast<__m128i*>(_start.data() + b * 8);
+        __m128i v = _mm_loadu_si128(at);
+        v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
+        v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
+        v = _mm_add_epi16(v, _mm_slli_si128(v, 8));
+        v = _mm_add_epi16(v, carry);
+        _mm_storeu_si128(at, v);
+        const __m128i last = _mm_shufflehi_epi16(v, 0xFF);
+        carry = _mm_unpackhi_epi64(last, last);
+    }
+#endif
+    unsigned sum = b > 0 ? _start[b * 8 - 1] : 0u;
+    for (size_t c = b * 8; c < blocks * 8; ++c) {
+        sum += _start[c];
+        _start[c] = static_cast<uint16_t>(sum);
     }
 }
 

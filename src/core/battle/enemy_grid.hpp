@@ -93,6 +93,7 @@ private:
     int _column(double x) const { return _bucket(x, _origin.x, _inverse_w, _last_column); }
     int _row(double y) const { return _bucket(y, _origin.y, _inverse_h, _last_row); }
     static double _largest_radius(const EnemyTable& table);
+    void _running_sums(size_t blocks);
 
     Stamp _stamp;
     Vec2 _origin;
