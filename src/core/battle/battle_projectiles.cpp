@@ -306,67 +306,23 @@ void BattleSimulation::_take_contacts(Projectile& p) {
     const double pad = std::max(0.0, p.radius) + std::max(0.0, _enemy_grid.max_radius());
     const Vec2 d = sub(b, a);
     const double dd = dot(d, d);
-    const double inverse = dd > 0.0 ? 1.0 / dd : 0.0;
-    // One spare entry: a pair of slots may write past the last contact.
-    std::array<Contact, MAX_ENEMIES + 1> contacts;
-    int n = 0;
-    const double* xs = _enemy_grid.x();
-    const double* ys = _enemy_grid.y();
-    const double* rs = _enemy_grid.radius();
+    const EnemyGrid::Sweep sweep = {a, d, dd > 0.0 ? 1.0 / dd : 0.0, p.radius};
+    const EnemyGrid::Runs runs =
+        _enemy_grid.runs(std::min(a.x, b.x) - pad, std::min(a.y, b.y) - pad,
+                         std::max(a.x, b.x) + pad, std::max(a.y, b.y) + pad);
+    std::array<EnemyGrid::Touch, EnemyGrid::TOUCH_ROOM> touches;
+    const int touched = _enemy_grid.sweep(runs, sweep, touches.data());
     const int32_t* ids = _enemy_grid.id();
     const int32_t* indices = _enemy_grid.index();
-    // Whether a body touches is hard to guess, so it is counted, not branched
-    // on; each enemy is visited once, so n stays in bounds.
-    const auto take = [&](int k, double key, bool touches) {
-        contacts[static_cast<size_t>(n)] = {key, indices[k], ids[k]};
-        n += touches ? 1 : 0;
-    };
-    _enemy_grid.visit_runs(
-        std::min(a.x, b.x) - pad, std::min(a.y, b.y) - pad, std::max(a.x, b.x) + pad,
-        std::max(a.y, b.y) + pad, [&](int begin, int end) {
-            int k = begin;
-#if defined(__SSE2__)
-            // Two slots at a time, each lane the same arithmetic as below.
-            const __m128d ax = _mm_set1_pd(a.x), ay = _mm_set1_pd(a.y);
-            const __m128d dx = _mm_set1_pd(d.x), dy = _mm_set1_pd(d.y);
-            const __m128d inv = _mm_set1_pd(inverse), own = _mm_set1_pd(p.radius);
-            const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
-            for (; k < end; k += 2) {
-                const __m128d cx = _mm_loadu_pd(xs + k);
-                const __m128d cy = _mm_loadu_pd(ys + k);
-                const __m128d reach = _mm_add_pd(_mm_loadu_pd(rs + k), own);
-                const __m128d to = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(cx, ax), dx),
-                                              _mm_mul_pd(_mm_sub_pd(cy, ay), dy));
-                const __m128d t = _mm_min_pd(one, _mm_max_pd(zero, _mm_mul_pd(to, inv)));
-                const __m128d lx = _mm_mul_pd(dx, t), ly = _mm_mul_pd(dy, t);
-                const __m128d ox = _mm_sub_pd(_mm_add_pd(ax, lx), cx);
-                const __m128d oy = _mm_sub_pd(_mm_add_pd(ay, ly), cy);
-                const __m128d off = _mm_add_pd(_mm_mul_pd(ox, ox), _mm_mul_pd(oy, oy));
-                const __m128d key = _mm_add_pd(_mm_mul_pd(lx, lx), _mm_mul_pd(ly, ly));
-                const int touches = _mm_movemask_pd(_mm_and_pd(
-                    _mm_cmpge_pd(reach, zero), _mm_cmpngt_pd(off, _mm_mul_pd(reach, reach))));
-                take(k, _mm_cvtsd_f64(key), (touches & 1) != 0);
-                // The second lane may lie past the run: then it counts for nothing.
-                take(k + 1, _mm_cvtsd_f64(_mm_unpackhi_pd(key, key)),
-                     (touches & 2) != 0 && k + 1 < end);
-            }
-#endif
-            for (; k < end; ++k) {
-                const double reach = rs[k] + p.radius;
-                const Vec2 c = {xs[k], ys[k]};
-                // The closest point of the segment to the centre.
-                const double t = clamp_unit(dot(sub(c, a), d) * inverse);
-                const Vec2 along = scale(d, t);
-                const Vec2 off = sub(add(a, along), c);
-                take(k, dot(along, along), (reach >= 0.0) & !(dot(off, off) > reach * reach));
-            }
-        });
-    int fresh = 0;
-    for (int c = 0; c < n; ++c) {
-        const Contact& k = contacts[static_cast<size_t>(c)];
-        if (!p.hit_ids.contains(k.id)) contacts[static_cast<size_t>(fresh++)] = k;
+    std::array<Contact, MAX_ENEMIES> contacts;
+    int n = 0;
+    for (int c = 0; c < touched; ++c) {
+        const EnemyGrid::Touch found = touches[static_cast<size_t>(c)];
+        const int32_t id = ids[found.slot];
+        if (!p.hit_ids.contains(id)) {
+            contacts[static_cast<size_t>(n++)] = {found.key, indices[found.slot], id};
+        }
     }
-    n = fresh;
     if (n == 0) return;
     std::sort(contacts.begin(), contacts.begin() + n, [](const Contact& x, const Contact& y) {
         return x.key < y.key || (x.key == y.key && x.index < y.index);

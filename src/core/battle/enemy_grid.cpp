@@ -3,11 +3,148 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define ZIVOLO_SWEEP_QUADS 1
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "core/battle/plane_math.hpp"
+
 namespace zivolo {
+
+namespace {
+
+using namespace plane;
+
+// Whether a body touches is hard to guess, so it is counted, not branched on;
+// each enemy is visited once, so n stays in bounds. Only the slot is kept: the
+// few that touch read their enemy from it afterwards.
+inline void take(EnemyGrid::Touch* touches, int& n, int slot, double key, int touching) {
+    touches[n] = {key, slot};
+    n += touching;
+}
+
+}  // namespace
+
+int EnemyGrid::sweep_pairs(const Runs& runs, const Sweep& s, Touch* touches) const {
+    const double* xs = _x.data();
+    const double* ys = _y.data();
+    const double* rs = _radius.data();
+    int n = 0;
+    for (int i = 0; i < runs.count; ++i) {
+        const size_t at = static_cast<size_t>(i * runs.stride);
+        const int end = runs.last[at];
+        int k = runs.first[at];
+#if defined(__SSE2__)
+        // Two slots at a time, each lane the same arithmetic as below.
+        const __m128d ax = _mm_set1_pd(s.a.x), ay = _mm_set1_pd(s.a.y);
+        const __m128d dx = _mm_set1_pd(s.d.x), dy = _mm_set1_pd(s.d.y);
+        const __m128d inv = _mm_set1_pd(s.inverse), own = _mm_set1_pd(s.own);
+        const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
+        for (; k < end; k += 2) {
+            const __m128d cx = _mm_loadu_pd(xs + k);
+            const __m128d cy = _mm_loadu_pd(ys + k);
+            const __m128d reach = _mm_add_pd(_mm_loadu_pd(rs + k), own);
+            const __m128d to =
+                _mm_add_pd(_mm_mul_pd(_mm_sub_pd(cx, ax), dx), _mm_mul_pd(_mm_sub_pd(cy, ay), dy));
+            const __m128d t = _mm_min_pd(one, _mm_max_pd(zero, _mm_mul_pd(to, inv)));
+            const __m128d lx = _mm_mul_pd(dx, t), ly = _mm_mul_pd(dy, t);
+            const __m128d ox = _mm_sub_pd(_mm_add_pd(ax, lx), cx);
+            const __m128d oy = _mm_sub_pd(_mm_add_pd(ay, ly), cy);
+            const __m128d off = _mm_add_pd(_mm_mul_pd(ox, ox), _mm_mul_pd(oy, oy));
+            const __m128d key = _mm_add_pd(_mm_mul_pd(lx, lx), _mm_mul_pd(ly, ly));
+            const int hit = _mm_movemask_pd(_mm_and_pd(
+                _mm_cmpge_pd(reach, zero), _mm_cmpngt_pd(off, _mm_mul_pd(reach, reach))));
+            take(touches, n, k, _mm_cvtsd_f64(key), hit & 1);
+            // The second lane may lie past the run: then it counts for nothing.
+            take(touches, n, k + 1, _mm_cvtsd_f64(_mm_unpackhi_pd(key, key)),
+                 (hit >> 1) & (k + 1 < end ? 1 : 0));
+        }
+#endif
+        for (; k < end; ++k) {
+            const double reach = rs[k] + s.own;
+            const Vec2 c = {xs[k], ys[k]};
+            // The closest point of the segment to the centre.
+            const double t = clamp_unit(dot(sub(c, s.a), s.d) * s.inverse);
+            const Vec2 along = scale(s.d, t);
+            const Vec2 off = sub(add(s.a, along), c);
+            take(touches, n, k, dot(along, along),
+                 (reach >= 0.0) & !(dot(off, off) > reach * reach) ? 1 : 0);
+        }
+    }
+    return n;
+}
+
+namespace {
+
+#if defined(ZIVOLO_SWEEP_QUADS)
+// As EnemyGrid::sweep_pairs, four slots at a time, for processors with the
+// wider registers. Each lane does the same operations in the same order (no fused
+// steps), so every key and every answer is the same.
+[[gnu::target("avx")]] int sweep_quads(const double* xs, const double* ys, const double* rs,
+                                       const EnemyGrid::Runs& runs, const EnemyGrid::Sweep& s,
+                                       EnemyGrid::Touch* touches) {
+    const __m256d ax = _mm256_set1_pd(s.a.x), ay = _mm256_set1_pd(s.a.y);
+    const __m256d dx = _mm256_set1_pd(s.d.x), dy = _mm256_set1_pd(s.d.y);
+    const __m256d inv = _mm256_set1_pd(s.inverse), own = _mm256_set1_pd(s.own);
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
+    int n = 0;
+    for (int i = 0; i < runs.count; ++i) {
+        const size_t at = static_cast<size_t>(i * runs.stride);
+        const int end = runs.last[at];
+        for (int k = runs.first[at]; k < end; k += 4) {
+            const __m256d cx = _mm256_loadu_pd(xs + k);
+            const __m256d cy = _mm256_loadu_pd(ys + k);
+            const __m256d reach = _mm256_add_pd(_mm256_loadu_pd(rs + k), own);
+            const __m256d to = _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(cx, ax), dx),
+                                             _mm256_mul_pd(_mm256_sub_pd(cy, ay), dy));
+            const __m256d t = _mm256_min_pd(one, _mm256_max_pd(zero, _mm256_mul_pd(to, inv)));
+            const __m256d lx = _mm256_mul_pd(dx, t), ly = _mm256_mul_pd(dy, t);
+            const __m256d ox = _mm256_sub_pd(_mm256_add_pd(ax, lx), cx);
+            const __m256d oy = _mm256_sub_pd(_mm256_add_pd(ay, ly), cy);
+            const __m256d off = _mm256_add_pd(_mm256_mul_pd(ox, ox), _mm256_mul_pd(oy, oy));
+            const __m256d key = _mm256_add_pd(_mm256_mul_pd(lx, lx), _mm256_mul_pd(ly, ly));
+            int hit = _mm256_movemask_pd(
+                _mm256_and_pd(_mm256_cmp_pd(reach, zero, _CMP_GE_OQ),
+                              _mm256_cmp_pd(off, _mm256_mul_pd(reach, reach), _CMP_NGT_UQ)));
+            // Lanes past the run count for nothing.
+            hit &= (1 << std::min(4, end - k)) - 1;
+            const __m128d low = _mm256_castpd256_pd128(key);
+            const __m128d high = _mm256_extractf128_pd(key, 1);
+            take(touches, n, k, _mm_cvtsd_f64(low), hit & 1);
+            take(touches, n, k + 1, _mm_cvtsd_f64(_mm_unpackhi_pd(low, low)), (hit >> 1) & 1);
+            take(touches, n, k + 2, _mm_cvtsd_f64(high), (hit >> 2) & 1);
+            take(touches, n, k + 3, _mm_cvtsd_f64(_mm_unpackhi_pd(high, high)), hit >> 3);
+        }
+    }
+    return n;
+}
+
+bool avx_available() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}
+const bool WIDE_SWEEP = avx_available();
+#endif
+
+}  // namespace
+
+bool EnemyGrid::wide_sweep() {
+#if defined(ZIVOLO_SWEEP_QUADS)
+    return WIDE_SWEEP;
+#else
+    return false;
+#endif
+}
+
+int EnemyGrid::sweep(const Runs& runs, const Sweep& s, Touch* touches) const {
+#if defined(ZIVOLO_SWEEP_QUADS)
+    if (WIDE_SWEEP) return sweep_quads(_x.data(), _y.data(), _radius.data(), runs, s, touches);
+#endif
+    return sweep_pairs(runs, s, touches);
+}
 
 void EnemyGrid::build(const EnemyTable& table, Rect2 area, Stamp stamp) {
     _stamp = stamp;
@@ -24,7 +161,10 @@ void EnemyGrid::build(const EnemyTable& table, Rect2 area, Stamp stamp) {
     const size_t cells = static_cast<size_t>(_columns * _rows);
     const int n = table.size();
     std::array<uint16_t, EnemyTable::CAPACITY> cell_of;
-    std::fill(_start.begin(), _start.begin() + static_cast<std::ptrdiff_t>(cells + 1), uint16_t{0});
+    // Whole blocks of eight counts, so the sums below can run eight at a time.
+    const size_t blocks = (cells + 7) / 8;
+    std::fill(_start.begin(), _start.begin() + static_cast<std::ptrdiff_t>(blocks * 8),
+              uint16_t{0});
     int i = 0;
 #if defined(__SSE2__)
     // Two enemies at a time: the same bucket arithmetic as _row and _column,
@@ -49,8 +189,8 @@ void EnemyGrid::build(const EnemyTable& table, Rect2 area, Stamp stamp) {
                 _mm_cvtsi128_si32(_mm_srli_si128(c1, 4)) * _columns + _mm_cvtsi128_si32(c1);
             cell_of[k] = static_cast<uint16_t>(cell0);
             cell_of[k + 1] = static_cast<uint16_t>(cell1);
-            ++_start[static_cast<size_t>(cell0) + 1];
-            ++_start[static_cast<size_t>(cell1) + 1];
+            ++_start[static_cast<size_t>(cell0)];
+            ++_start[static_cast<size_t>(cell1)];
         }
     }
 #endif
@@ -59,24 +199,48 @@ void EnemyGrid::build(const EnemyTable& table, Rect2 area, Stamp stamp) {
         const Vec2f p = table.enemy_positions[k];
         const size_t cell = static_cast<size_t>(_row(p.y) * _columns + _column(p.x));
         cell_of[k] = static_cast<uint16_t>(cell);
-        ++_start[cell + 1];
+        ++_start[cell];
     }
     _max_radius = _largest_radius(table);
-    for (size_t c = 0; c < cells; ++c) {
-        _start[c + 1] = static_cast<uint16_t>(_start[c + 1] + _start[c]);
-    }
-    // Filled in table order, so each bucket lists its enemies by index.
-    std::array<uint16_t, MAX_SIDE * MAX_SIDE> next;
-    std::copy(_start.begin(), _start.begin() + static_cast<std::ptrdiff_t>(cells), next.begin());
-    for (int i = 0; i < n; ++i) {
+    // Each count becomes the end of its bucket; filling from the last enemy
+    // down moves it back to the start, and each bucket lists its enemies by
+    // index.
+    _running_sums(blocks);
+    _start[cells] = static_cast<uint16_t>(n);
+    for (int i = n - 1; i >= 0; --i) {
         const size_t k = static_cast<size_t>(i);
-        const size_t slot = next[cell_of[k]]++;
+        const size_t slot = --_start[cell_of[k]];
         const Vec2f p = table.enemy_positions[k];
         _x[slot] = p.x;
         _y[slot] = p.y;
         _radius[slot] = table.enemy_radii[k];
         _id[slot] = table.enemy_ids[k];
         _index[slot] = i;
+    }
+}
+
+// Replaces the counts of the first blocks * 8 buckets by their running sums.
+void EnemyGrid::_running_sums(size_t blocks) {
+    size_t b = 0;
+#if defined(__SSE2__)
+    // Eight sums at a time by shifted adds, the total so far carried along.
+    __m128i carry = _mm_setzero_si128();
+    for (; b < blocks; ++b) {
+        __m128i* at = reinterpret_cast<__m128i*>(_start.data() + b * 8);
+        __m128i v = _mm_loadu_si128(at);
+        v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
+        v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
+        v = _mm_add_epi16(v, _mm_slli_si128(v, 8));
+        v = _mm_add_epi16(v, carry);
+        _mm_storeu_si128(at, v);
+        const __m128i last = _mm_shufflehi_epi16(v, 0xFF);
+        carry = _mm_unpackhi_epi64(last, last);
+    }
+#endif
+    unsigned sum = b > 0 ? _start[b * 8 - 1] : 0u;
+    for (size_t c = b * 8; c < blocks * 8; ++c) {
+        sum += _start[c];
+        _start[c] = static_cast<uint16_t>(sum);
     }
 }
 

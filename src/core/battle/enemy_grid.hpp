@@ -49,17 +49,30 @@ public:
     // Largest body radius in the table when it was built.
     double max_radius() const { return _max_radius; }
 
+    // The runs of slots over a box, one per row of buckets: run i is
+    // [first[i * stride], last[i * stride]) for i below count.
+    struct Runs {
+        const uint16_t* first;
+        const uint16_t* last;
+        int count;
+        int stride;
+    };
+    Runs runs(double x0, double y0, double x1, double y1) const {
+        const int c0 = _column(x0), c1 = _column(x1);
+        const int r0 = _row(y0), r1 = _row(y1);
+        // The buckets of one row lie side by side, so each row is one run.
+        const uint16_t* row = _start.data() + static_cast<size_t>(r0 * _columns);
+        return {row + c0, row + c1 + 1, r1 - r0 + 1, _columns};
+    }
     // Calls visit(begin, end) for runs of slots that together hold every
     // enemy whose centre may lie in the box [x0, x1] x [y0, y1], each once, in
     // no particular order. A slot's enemy is read with x(), y() and so on.
     template <class Visit>
     void visit_runs(double x0, double y0, double x1, double y1, Visit&& visit) const {
-        const int c0 = _column(x0), c1 = _column(x1);
-        const int r0 = _row(y0), r1 = _row(y1);
-        // The buckets of one row lie side by side, so each row is one run.
-        for (int r = r0; r <= r1; ++r) {
-            visit(int{_start[static_cast<size_t>(r * _columns + c0)]},
-                  int{_start[static_cast<size_t>(r * _columns + c1 + 1)]});
+        const Runs r = runs(x0, y0, x1, y1);
+        for (int i = 0; i < r.count; ++i) {
+            const size_t at = static_cast<size_t>(i * r.stride);
+            visit(int{r.first[at]}, int{r.last[at]});
         }
     }
     // Calls visit(entry) once for every enemy whose centre may lie in the box,
@@ -71,8 +84,32 @@ public:
         });
     }
 
-    // The enemy in a slot. Each column has one slot of room past the last
-    // enemy, so a search may read a pair of slots from any slot it visits.
+    // A segment swept by a body: from a along d, 1 / |d|^2 (0 when d is
+    // nothing), and the body's own radius.
+    struct Sweep {
+        Vec2 a;
+        Vec2 d;
+        double inverse;
+        double own;
+    };
+    // A slot whose body a sweep touches, and the squared distance from a to
+    // the closest point of the segment to its centre.
+    struct Touch {
+        double key;
+        int slot;
+    };
+    // Room for what a sweep writes: each enemy once, and one spare entry.
+    static constexpr size_t TOUCH_ROOM = EnemyTable::CAPACITY + 1;
+    // Writes every slot of the runs whose body the sweep touches, in the
+    // runs' order, and returns how many. Four slots at a time where the
+    // processor has the registers for it, else two; both give the same.
+    int sweep(const Runs& runs, const Sweep& s, Touch* touches) const;
+    // The form with two slots at a time, which every processor has.
+    int sweep_pairs(const Runs& runs, const Sweep& s, Touch* touches) const;
+    static bool wide_sweep();
+
+    // The enemy in a slot. Each column has room for three slots past the
+    // last enemy, so a search may read four slots from any slot it visits.
     Entry entry(int slot) const {
         const size_t k = static_cast<size_t>(slot);
         return {_x[k], _y[k], _radius[k], _id[k], _index[k]};
@@ -93,6 +130,7 @@ private:
     int _column(double x) const { return _bucket(x, _origin.x, _inverse_w, _last_column); }
     int _row(double y) const { return _bucket(y, _origin.y, _inverse_h, _last_row); }
     static double _largest_radius(const EnemyTable& table);
+    void _running_sums(size_t blocks);
 
     Stamp _stamp;
     Vec2 _origin;
@@ -104,7 +142,7 @@ private:
     double _last_row = 0.0;
     double _max_radius = 0.0;
     std::array<uint16_t, MAX_SIDE * MAX_SIDE + 1> _start{};
-    static constexpr size_t SLOTS = EnemyTable::CAPACITY + 1;
+    static constexpr size_t SLOTS = EnemyTable::CAPACITY + 3;
     std::array<double, SLOTS> _x{};
     std::array<double, SLOTS> _y{};
     std::array<double, SLOTS> _radius{};

@@ -1,11 +1,14 @@
 // The enemy grid narrows the search for contacts: a box must visit every enemy
 // whose centre lies in it, each once, wherever the enemy stands (on a bucket's
-// edge, outside the arena, far beyond it), and the largest radius must be the
-// table's.
+// edge, outside the arena, far beyond it), the largest radius must be the
+// table's, and a sweep must find exactly what the closest-point rule finds,
+// with the same keys, in both of its forms.
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -117,6 +120,104 @@ TEST(EnemyGridTest, LargestRadiusIgnoresWhatCannotCount) {
         EnemyGrid g;
         g.build(t, AREA, {t.size(), 0, 0});
         EXPECT_EQ(g.max_radius(), c.largest) << c.name;
+    }
+}
+
+// What a sweep must find, slot by slot in the runs' order: the closest point of
+// the segment to each centre, touching when it lies within both radii.
+std::vector<EnemyGrid::Touch> touches_by_rule(const EnemyGrid& g, const EnemyGrid::Runs& runs,
+                                              const EnemyGrid::Sweep& s) {
+    std::vector<EnemyGrid::Touch> found;
+    for (int i = 0; i < runs.count; ++i) {
+        const size_t at = static_cast<size_t>(i * runs.stride);
+        for (int k = runs.first[at]; k < runs.last[at]; ++k) {
+            const double cx = g.x()[k], cy = g.y()[k];
+            const double reach = g.radius()[k] + s.own;
+            double t = ((cx - s.a.x) * s.d.x + (cy - s.a.y) * s.d.y) * s.inverse;
+            t = 1.0 < (0.0 > t ? 0.0 : t) ? 1.0 : (0.0 > t ? 0.0 : t);
+            const double lx = s.d.x * t, ly = s.d.y * t;
+            const double ox = (s.a.x + lx) - cx, oy = (s.a.y + ly) - cy;
+            if (reach >= 0.0 && !(ox * ox + oy * oy > reach * reach)) {
+                found.push_back({lx * lx + ly * ly, k});
+            }
+        }
+    }
+    return found;
+}
+
+void expect_same(const std::vector<EnemyGrid::Touch>& want, const EnemyGrid::Touch* got, int n,
+                 const char* form) {
+    ASSERT_EQ(n, static_cast<int>(want.size())) << form;
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got[i].slot, want[i].slot) << form << " touch " << i;
+        EXPECT_EQ(std::bit_cast<uint64_t>(got[i].key), std::bit_cast<uint64_t>(want[i].key))
+            << form << " touch " << i;
+    }
+}
+
+TEST(EnemyGridTest, BothSweepFormsFindWhatTheClosestPointRuleFinds) {
+    // A full table crowded over the arena and its edges, with radii that
+    // cannot touch (negative, not a number), one that always does, and a
+    // centre at infinity.
+    std::vector<Placed> placed;
+    uint64_t r = 12345;
+    const auto next = [&r] {
+        r = r * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(r >> 11) * (1.0 / 9007199254740992.0);
+    };
+    for (int i = 0; i < EnemyTable::CAPACITY; ++i) {
+        placed.push_back(
+            {{static_cast<float>(4.0 + next() * 532.0), static_cast<float>(125.0 + next() * 655.0)},
+             static_cast<float>(4.0 + next() * 12.0)});
+    }
+    placed[3].radius = -2.0f;
+    placed[4].radius = NAN_F;
+    placed[5].radius = std::numeric_limits<float>::infinity();
+    placed[6].at.x = std::numeric_limits<float>::infinity();
+    const EnemyTable t = table_of(placed);
+    EnemyGrid g;
+    g.build(t, AREA, {t.size(), 0, 0});
+
+    struct Case {
+        const char* name;
+        Vec2 a, b;
+        double own;
+    };
+    std::vector<Case> cases = {
+        {"still", {270.0, 450.0}, {270.0, 450.0}, 3.0},
+        {"across the arena", {30.0, 150.0}, {510.0, 755.0}, 7.0},
+        {"own radius below zero", {100.0, 300.0}, {112.0, 309.0}, -5.0},
+        {"from far away", {-1e6, 400.0}, {300.0, 400.0}, 3.0},
+        {"not a number", {NAN, 400.0}, {300.0, 400.0}, 3.0},
+        {"straight down", {200.0, 300.0}, {200.0, 315.0}, 3.0},
+    };
+    for (int i = 0; i < 300; ++i) {
+        const Vec2 a = {next() * 560.0, 120.0 + next() * 660.0};
+        const double angle = next() * 6.283185307179586;
+        const double length = next() * 25.0;
+        cases.push_back({"random",
+                         a,
+                         {a.x + length * std::cos(angle), a.y + length * std::sin(angle)},
+                         next() < 0.5 ? 3.0 : 7.0});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " " << c.a.x << "," << c.a.y);
+        const Vec2 d = {c.b.x - c.a.x, c.b.y - c.a.y};
+        const double dd = d.x * d.x + d.y * d.y;
+        const EnemyGrid::Sweep s = {c.a, d, dd > 0.0 ? 1.0 / dd : 0.0, c.own};
+        const double pad = std::max(0.0, c.own) + g.max_radius();
+        // The box a projectile searches, and the whole grid.
+        const EnemyGrid::Runs boxes[] = {
+            g.runs(std::min(c.a.x, c.b.x) - pad, std::min(c.a.y, c.b.y) - pad,
+                   std::max(c.a.x, c.b.x) + pad, std::max(c.a.y, c.b.y) + pad),
+            g.runs(-1e38, -1e38, 1e38, 1e38)};
+        for (const EnemyGrid::Runs& runs : boxes) {
+            const std::vector<EnemyGrid::Touch> want = touches_by_rule(g, runs, s);
+            std::vector<EnemyGrid::Touch> got(EnemyGrid::TOUCH_ROOM);
+            expect_same(want, got.data(), g.sweep_pairs(runs, s, got.data()), "pairs");
+            expect_same(want, got.data(), g.sweep(runs, s, got.data()),
+                        EnemyGrid::wide_sweep() ? "fours" : "pairs again");
+        }
     }
 }
 
