@@ -319,14 +319,15 @@ void BattleSimulation::_take_contacts(Projectile& p) {
     for (int c = 0; c < touched; ++c) {
         const EnemyGrid::Touch found = touches[static_cast<size_t>(c)];
         const int32_t id = ids[found.slot];
-        if (!p.hit_ids.contains(id)) {
-            contacts[static_cast<size_t>(n++)] = {found.key, indices[found.slot], id};
-        }
+        // Written always, kept only when new: no branch on the guess.
+        contacts[static_cast<size_t>(n)] = {found.key, indices[found.slot], id};
+        n += p.hit_ids.contains(id) ? 0 : 1;
     }
     if (n == 0) return;
-    std::sort(contacts.begin(), contacts.begin() + n, [](const Contact& x, const Contact& y) {
-        return x.key < y.key || (x.key == y.key && x.index < y.index);
-    });
+    if (n > 1)
+        std::sort(contacts.begin(), contacts.begin() + n, [](const Contact& x, const Contact& y) {
+            return x.key < y.key || (x.key == y.key && x.index < y.index);
+        });
 
     const bool ball = p.kind == ProjectileKind::ricochet;
     const bool rocket = p.kind == ProjectileKind::homing;

@@ -12,6 +12,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zivolo {
 
 class HitIdList {
@@ -40,13 +44,26 @@ public:
         _ids[_count++] = id;
         return true;
     }
+    // Looks at every id held, without stopping at a match: whether one
+    // matches is hard to guess, and the lists are short.
     bool contains(int32_t id) const {
-        for (size_t i = 0; i < _count; ++i) {
-            if (_ids[i] == id) return true;
+        size_t i = 0;
+        bool found = false;
+#if defined(__SSE2__)
+        const __m128i wanted = _mm_set1_epi32(id);
+        __m128i same = _mm_setzero_si128();
+        for (; i + 4 <= _count; i += 4) {
+            const __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i*>(_ids.data() + i));
+            same = _mm_or_si128(same, _mm_cmpeq_epi32(held, wanted));
         }
-        return false;
+        found = _mm_movemask_epi8(same) != 0;
+#endif
+        for (; i < _count; ++i) found |= _ids[i] == id;
+        return found;
     }
-    void clear() { _count = 0; }
+    void clear() {
+        _count = 0;
+    }
     // Keeps the ids for which keep(id) is true, in their order.
     template <class Keep>
     void retain(Keep keep) {
@@ -71,9 +88,10 @@ private:
         std::copy_n(other._ids.begin(), _count, _ids.begin());
     }
 
-    // Only the first _count entries are ever read.
-    std::array<int32_t, CAPACITY> _ids;
+    // The count first, so it shares a cache line with the first ids. Only
+    // the first _count entries are ever read.
     size_t _count = 0;
+    std::array<int32_t, CAPACITY> _ids;
 };
 
 }  // namespace zivolo
