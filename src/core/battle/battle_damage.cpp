@@ -336,8 +336,8 @@ int BattleSimulation::_core_target_order(const CoreTargetScores& scores,
     return held;
 }
 
-int BattleSimulation::_nearest_to(Vec2 point, double radius,
-                                  std::span<const int32_t> excluded) const {
+int BattleSimulation::_nearest_in_table(Vec2 point, double radius,
+                                        std::span<const int32_t> excluded) const {
     if (!(radius > 0.0)) return -1;
     int best = -1;
     double best_d2 = radius * radius;
@@ -351,6 +351,38 @@ int BattleSimulation::_nearest_to(Vec2 point, double radius,
         }
     }
     return best;
+}
+
+// Through the enemy grid while it pictures the table, else by the table.
+int BattleSimulation::_nearest_to(Vec2 point, double radius,
+                                  std::span<const int32_t> excluded) const {
+    const EnemyGrid::Stamp now = {enemies.size(), kills, _next_enemy_id};
+    if (!_enemy_grid_live || !(_enemy_grid.stamp() == now) || !(radius > 0.0) ||
+        !std::isfinite(radius) || !std::isfinite(point.x) || !std::isfinite(point.y)) {
+        return _nearest_in_table(point, radius, excluded);
+    }
+    const double r2 = radius * radius;
+    // Boxes that grow until the best one found is nearer than any enemy left
+    // outside; the last covers the whole radius.
+    for (double h = 40.0;; h *= 2.0) {
+        const bool whole = h >= radius + 1.0 || h > 320.0;
+        const double box = whole ? radius + 1.0 : h;
+        int best = -1;
+        double best_d2 = r2;
+        _enemy_grid.visit_box(
+            point.x - box, point.y - box, point.x + box, point.y + box,
+            [&](const EnemyGrid::Entry& e) {
+                const Vec2 off = {e.x - point.x, e.y - point.y};
+                const double d2 = dot(off, off);
+                // The lower index wins a tie, as in the table's order.
+                const bool better = d2 < best_d2 || (d2 == best_d2 && best >= 0 && e.index < best);
+                if (better && std::find(excluded.begin(), excluded.end(), e.id) == excluded.end()) {
+                    best_d2 = d2;
+                    best = e.index;
+                }
+            });
+        if (whole || (best >= 0 && best_d2 <= (box - 1.0) * (box - 1.0))) return best;
+    }
 }
 
 void BattleSimulation::_area_damage(Vec2 point, double radius, double damage, int module) {

@@ -534,6 +534,8 @@ private:
     int _core_target_order(const CoreTargetScores& scores, std::span<int> order) const;
     // Nearest enemy strictly within radius whose id is not excluded, -1 none.
     int _nearest_to(Vec2 point, double radius, std::span<const int32_t> excluded) const;
+    // The same choice by walking the whole table.
+    int _nearest_in_table(Vec2 point, double radius, std::span<const int32_t> excluded) const;
     void _area_damage(Vec2 point, double radius, double damage, int module);
     void _explode(Vec2 point, double radius, double damage, int module);
     friend struct BattleDamageTestAccess;
@@ -564,8 +566,6 @@ private:
     void _fire_blades(double damage);
     void _fire_laser_ray(Vec2 origin, Vec2 direction, double damage, int64_t rank, bool fan);
     void _try_paralysis(int index);
-    // _nearest_to's choice, found through the enemy grid while it pictures the table.
-    int _nearest_on_grid(Vec2 point, double radius, std::span<const int32_t> excluded) const;
     // Heals the core by HEALING_SCALE of amount; returns what was restored.
     double _heal_core(double amount);
     // Volley damage D of a weapon: its base damage with every bonus.

@@ -582,8 +582,8 @@ void BattleSimulation::_fire_lightning() {
     Vec2 previous = module_position(WeaponCatalog::LIGHTNING);
     for (int j = 0; j <= l; ++j) {
         const int index = j == 0 ? target
-                                 : _nearest_on_grid(previous, jump_radius,
-                                                    std::span<const int32_t>(struck.data(), held));
+                                 : _nearest_to(previous, jump_radius,
+                                               std::span<const int32_t>(struck.data(), held));
         if (index < 0) break;
         const size_t k = static_cast<size_t>(index);
         struck[held++] = enemies.enemy_ids[k];
@@ -594,37 +594,6 @@ void BattleSimulation::_fire_lightning() {
         _try_paralysis(index);
         _damage_enemy(index, damage, WeaponCatalog::LIGHTNING);
         previous = centre;
-    }
-}
-
-int BattleSimulation::_nearest_on_grid(Vec2 point, double radius,
-                                       std::span<const int32_t> excluded) const {
-    const EnemyGrid::Stamp now = {enemies.size(), kills, _next_enemy_id};
-    if (!_enemy_grid_live || !(_enemy_grid.stamp() == now) || !(radius > 0.0) ||
-        !std::isfinite(radius) || !std::isfinite(point.x) || !std::isfinite(point.y)) {
-        return _nearest_to(point, radius, excluded);
-    }
-    const double r2 = radius * radius;
-    // Boxes that grow until the best one found is nearer than any enemy left
-    // outside; the last covers the whole radius.
-    for (double h = 40.0;; h *= 2.0) {
-        const bool whole = h >= radius + 1.0 || h > 320.0;
-        const double box = whole ? radius + 1.0 : h;
-        int best = -1;
-        double best_d2 = r2;
-        _enemy_grid.visit_box(
-            point.x - box, point.y - box, point.x + box, point.y + box,
-            [&](const EnemyGrid::Entry& e) {
-                const Vec2 off = {e.x - point.x, e.y - point.y};
-                const double d2 = dot(off, off);
-                // The lower index wins a tie, as in the table's order.
-                const bool better = d2 < best_d2 || (d2 == best_d2 && best >= 0 && e.index < best);
-                if (better && std::find(excluded.begin(), excluded.end(), e.id) == excluded.end()) {
-                    best_d2 = d2;
-                    best = e.index;
-                }
-            });
-        if (whole || (best >= 0 && best_d2 <= (box - 1.0) * (box - 1.0))) return best;
     }
 }
 

@@ -21,11 +21,11 @@ struct BattleWeaponsTestAccess {
     static double heal_core(B& b, double amount) { return b._heal_core(amount); }
     static int nearest_on_grid(const B& b, Vec2 point, double radius,
                                std::span<const int32_t> excluded) {
-        return b._nearest_on_grid(point, radius, excluded);
+        return b._nearest_to(point, radius, excluded);
     }
     static int nearest_to(const B& b, Vec2 point, double radius,
                           std::span<const int32_t> excluded) {
-        return b._nearest_to(point, radius, excluded);
+        return b._nearest_in_table(point, radius, excluded);
     }
     // True while the enemy grid pictures the table, so searches may use it.
     static bool grid_current(const B& b) {
