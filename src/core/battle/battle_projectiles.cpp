@@ -4,6 +4,10 @@
 #include <cmath>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/battle/battle_simulation.hpp"
 #include "core/battle/plane_math.hpp"
 #include "core/catalog/combo_catalog.hpp"
@@ -84,6 +88,43 @@ struct Contact {
     int index;
     int32_t id;
 };
+
+// A mask of the first count ids (at most four) that held does not hold. Most
+// sweeps touch a few enemies, most of them struck already, so they are set
+// side by side against four held ids at a time, turned through every lane,
+// with no branch on any one of them. The last four held may overlap the four
+// before them, which only finds a match again.
+unsigned fresh_among_four(const HitIdList& held, const int32_t* ids, int count) {
+    const unsigned wanted = (1u << count) - 1u;
+    const size_t n = held.size();
+    if (n == 0) return wanted;
+    const int32_t* h = held.begin();
+#if defined(__SSE2__)
+    const __m128i probe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ids));
+    __m128i same = _mm_setzero_si128();
+    const auto against = [&](__m128i four) {
+        same = _mm_or_si128(same, _mm_cmpeq_epi32(probe, four));
+        same = _mm_or_si128(same, _mm_cmpeq_epi32(probe, _mm_shuffle_epi32(four, 0x39)));
+        same = _mm_or_si128(same, _mm_cmpeq_epi32(probe, _mm_shuffle_epi32(four, 0x4E)));
+        same = _mm_or_si128(same, _mm_cmpeq_epi32(probe, _mm_shuffle_epi32(four, 0x93)));
+    };
+    if (n < 4) {
+        against(_mm_setr_epi32(h[0], h[n > 1 ? 1 : 0], h[n > 2 ? 2 : 0], h[0]));
+    } else {
+        size_t i = 0;
+        for (; i + 4 <= n; i += 4)
+            against(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i)));
+        if (i < n) against(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + n - 4)));
+    }
+    return wanted & ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(same)));
+#else
+    unsigned fresh = wanted;
+    for (int c = 0; c < count; ++c) {
+        if (std::find(h, h + n, ids[c]) != h + n) fresh &= ~(1u << c);
+    }
+    return fresh;
+#endif
+}
 
 }  // namespace
 
@@ -307,20 +348,29 @@ void BattleSimulation::_take_contacts(Projectile& p) {
     const Vec2 d = sub(b, a);
     const double dd = dot(d, d);
     const EnemyGrid::Sweep sweep = {a, d, dd > 0.0 ? 1.0 / dd : 0.0, p.radius};
-    const EnemyGrid::Runs runs =
-        _enemy_grid.runs(std::min(a.x, b.x) - pad, std::min(a.y, b.y) - pad,
-                         std::max(a.x, b.x) + pad, std::max(a.y, b.y) + pad);
-    std::array<EnemyGrid::Touch, EnemyGrid::TOUCH_ROOM> touches;
-    const int touched = _enemy_grid.sweep(runs, sweep, touches.data());
-    const int32_t* ids = _enemy_grid.id();
+    const EnemyGrid::Runs runs = _enemy_grid.runs_along(a, b, pad);
+    EnemyGrid::Touches found;
+    const int touched = _enemy_grid.sweep(runs, sweep, found);
+    const int first = std::min(touched, 4);
+    unsigned fresh = fresh_among_four(p.hit_ids, found.id.data(), first);
+    if (fresh == 0 && touched <= 4) return;
     const int32_t* indices = _enemy_grid.index();
     std::array<Contact, MAX_ENEMIES> contacts;
     int n = 0;
-    for (int c = 0; c < touched; ++c) {
-        const EnemyGrid::Touch found = touches[static_cast<size_t>(c)];
-        const int32_t id = ids[found.slot];
-        // Written always, kept only when new: no branch on the guess.
-        contacts[static_cast<size_t>(n)] = {found.key, indices[found.slot], id};
+    // Written always, kept only when new: no branch on the guess. A lane past
+    // the touches reads slot 0 and counts for nothing.
+    for (int c = 0; c < 4; ++c) {
+        const unsigned keep = (fresh >> c) & 1u;
+        const size_t slot =
+            static_cast<size_t>(found.slot[static_cast<size_t>(c)] & -static_cast<int>(keep));
+        contacts[static_cast<size_t>(n)] = {found.key[slot], indices[slot],
+                                            found.id[static_cast<size_t>(c)]};
+        n += static_cast<int>(keep);
+    }
+    for (int c = 4; c < touched; ++c) {
+        const size_t slot = static_cast<size_t>(found.slot[static_cast<size_t>(c)]);
+        const int32_t id = found.id[static_cast<size_t>(c)];
+        contacts[static_cast<size_t>(n)] = {found.key[slot], indices[slot], id};
         n += p.hit_ids.contains(id) ? 0 : 1;
     }
     if (n == 0) return;

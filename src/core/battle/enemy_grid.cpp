@@ -19,16 +19,16 @@ namespace {
 using namespace plane;
 
 // Whether a body touches is hard to guess, so it is counted, not branched on;
-// each enemy is visited once, so n stays in bounds. Only the slot is kept: the
-// few that touch read their enemy from it afterwards.
-inline void take(EnemyGrid::Touch* touches, int& n, int slot, double key, int touching) {
-    touches[n] = {key, slot};
+// each enemy is visited once, so n stays in bounds.
+inline void take(EnemyGrid::Touches& out, int& n, int slot, int32_t id, int touching) {
+    out.slot[static_cast<size_t>(n)] = slot;
+    out.id[static_cast<size_t>(n)] = id;
     n += touching;
 }
 
 }  // namespace
 
-int EnemyGrid::sweep_pairs(const Runs& runs, const Sweep& s, Touch* touches) const {
+int EnemyGrid::sweep_pairs(const Runs& runs, const Sweep& s, Touches& out) const {
     const double* xs = _x.data();
     const double* ys = _y.data();
     const double* rs = _radius.data();
@@ -57,9 +57,10 @@ int EnemyGrid::sweep_pairs(const Runs& runs, const Sweep& s, Touch* touches) con
             const __m128d key = _mm_add_pd(_mm_mul_pd(lx, lx), _mm_mul_pd(ly, ly));
             const int hit = _mm_movemask_pd(_mm_and_pd(
                 _mm_cmpge_pd(reach, zero), _mm_cmpngt_pd(off, _mm_mul_pd(reach, reach))));
-            take(touches, n, k, _mm_cvtsd_f64(key), hit & 1);
+            _mm_storeu_pd(out.key.data() + k, key);
+            take(out, n, k, _id[static_cast<size_t>(k)], hit & 1);
             // The second lane may lie past the run: then it counts for nothing.
-            take(touches, n, k + 1, _mm_cvtsd_f64(_mm_unpackhi_pd(key, key)),
+            take(out, n, k + 1, _id[static_cast<size_t>(k) + 1],
                  (hit >> 1) & (k + 1 < end ? 1 : 0));
         }
 #endif
@@ -70,7 +71,8 @@ int EnemyGrid::sweep_pairs(const Runs& runs, const Sweep& s, Touch* touches) con
             const double t = clamp_unit(dot(sub(c, s.a), s.d) * s.inverse);
             const Vec2 along = scale(s.d, t);
             const Vec2 off = sub(add(s.a, along), c);
-            take(touches, n, k, dot(along, along),
+            out.key[static_cast<size_t>(k)] = dot(along, along);
+            take(out, n, k, _id[static_cast<size_t>(k)],
                  (reach >= 0.0) & !(dot(off, off) > reach * reach) ? 1 : 0);
         }
     }
@@ -83,13 +85,37 @@ namespace {
 // As EnemyGrid::sweep_pairs, four slots at a time, for processors with the
 // wider registers. Each lane does the same operations in the same order (no fused
 // steps), so every key and every answer is the same.
+// Byte orders that move the 32-bit lanes named by a mask of four to the front.
+struct Packing {
+    std::array<std::array<uint8_t, 16>, 16> order{};
+    std::array<uint8_t, 16> count{};
+};
+constexpr Packing packing() {
+    Packing p;
+    for (int mask = 0; mask < 16; ++mask) {
+        int n = 0;
+        for (int lane = 0; lane < 4; ++lane) {
+            if (((mask >> lane) & 1) == 0) continue;
+            for (int b = 0; b < 4; ++b) {
+                p.order[static_cast<size_t>(mask)][static_cast<size_t>(n * 4 + b)] =
+                    static_cast<uint8_t>(lane * 4 + b);
+            }
+            ++n;
+        }
+        p.count[static_cast<size_t>(mask)] = static_cast<uint8_t>(n);
+    }
+    return p;
+}
+constexpr Packing PACKING = packing();
+
 [[gnu::target("avx")]] int sweep_quads(const double* xs, const double* ys, const double* rs,
-                                       const EnemyGrid::Runs& runs, const EnemyGrid::Sweep& s,
-                                       EnemyGrid::Touch* touches) {
+                                       const int32_t* ids, const EnemyGrid::Runs& runs,
+                                       const EnemyGrid::Sweep& s, EnemyGrid::Touches& out) {
     const __m256d ax = _mm256_set1_pd(s.a.x), ay = _mm256_set1_pd(s.a.y);
     const __m256d dx = _mm256_set1_pd(s.d.x), dy = _mm256_set1_pd(s.d.y);
     const __m256d inv = _mm256_set1_pd(s.inverse), own = _mm256_set1_pd(s.own);
     const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
     int n = 0;
     for (int i = 0; i < runs.count; ++i) {
         const size_t at = static_cast<size_t>(i * runs.stride);
@@ -111,12 +137,18 @@ namespace {
                               _mm256_cmp_pd(off, _mm256_mul_pd(reach, reach), _CMP_NGT_UQ)));
             // Lanes past the run count for nothing.
             hit &= (1 << std::min(4, end - k)) - 1;
-            const __m128d low = _mm256_castpd256_pd128(key);
-            const __m128d high = _mm256_extractf128_pd(key, 1);
-            take(touches, n, k, _mm_cvtsd_f64(low), hit & 1);
-            take(touches, n, k + 1, _mm_cvtsd_f64(_mm_unpackhi_pd(low, low)), (hit >> 1) & 1);
-            take(touches, n, k + 2, _mm_cvtsd_f64(high), (hit >> 2) & 1);
-            take(touches, n, k + 3, _mm_cvtsd_f64(_mm_unpackhi_pd(high, high)), hit >> 3);
+            // Every lane's key is written; the touching slots and their ids
+            // are packed to the front.
+            _mm256_storeu_pd(out.key.data() + k, key);
+            const __m128i order = _mm_loadu_si128(
+                reinterpret_cast<const __m128i*>(PACKING.order[static_cast<size_t>(hit)].data()));
+            const __m128i slots = _mm_add_epi32(_mm_set1_epi32(k), lanes);
+            const __m128i id = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ids + k));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.slot.data() + n),
+                             _mm_shuffle_epi8(slots, order));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.id.data() + n),
+                             _mm_shuffle_epi8(id, order));
+            n += PACKING.count[static_cast<size_t>(hit)];
         }
     }
     return n;
@@ -139,11 +171,13 @@ bool EnemyGrid::wide_sweep() {
 #endif
 }
 
-int EnemyGrid::sweep(const Runs& runs, const Sweep& s, Touch* touches) const {
+int EnemyGrid::sweep(const Runs& runs, const Sweep& s, Touches& out) const {
 #if defined(ZIVOLO_SWEEP_QUADS)
-    if (WIDE_SWEEP) return sweep_quads(_x.data(), _y.data(), _radius.data(), runs, s, touches);
+    if (WIDE_SWEEP) {
+        return sweep_quads(_x.data(), _y.data(), _radius.data(), _id.data(), runs, s, out);
+    }
 #endif
-    return sweep_pairs(runs, s, touches);
+    return sweep_pairs(runs, s, out);
 }
 
 void EnemyGrid::build(const EnemyTable& table, Rect2 area, Stamp stamp) {
@@ -153,10 +187,10 @@ void EnemyGrid::build(const EnemyTable& table, Rect2 area, Stamp stamp) {
     _columns = std::clamp(static_cast<int>(std::ceil(w / TARGET_CELL)), 1, MAX_SIDE);
     _rows = std::clamp(static_cast<int>(std::ceil(h / TARGET_CELL)), 1, MAX_SIDE);
     _origin = {std::isfinite(area.x) ? area.x : 0.0, std::isfinite(area.y) ? area.y : 0.0};
-    _inverse_w = static_cast<double>(_columns) / w;
-    _inverse_h = static_cast<double>(_rows) / h;
-    _last_column = static_cast<double>(_columns - 1);
-    _last_row = static_cast<double>(_rows - 1);
+    _inverse.x = static_cast<double>(_columns) / w;
+    _inverse.y = static_cast<double>(_rows) / h;
+    _last.x = static_cast<double>(_columns - 1);
+    _last.y = static_cast<double>(_rows - 1);
 
     const size_t cells = static_cast<size_t>(_columns * _rows);
     const int n = table.size();
@@ -171,8 +205,8 @@ void EnemyGrid::build(const EnemyTable& table, Rect2 area, Stamp stamp) {
     // lane by lane, so every enemy lands where they would put it.
     {
         const __m128d origin = _mm_set_pd(_origin.y, _origin.x);
-        const __m128d inverse = _mm_set_pd(_inverse_h, _inverse_w);
-        const __m128d last = _mm_set_pd(_last_row, _last_column);
+        const __m128d inverse = _mm_set_pd(_inverse.y, _inverse.x);
+        const __m128d last = _mm_set_pd(_last.y, _last.x);
         const __m128d zero = _mm_setzero_pd();
         for (; i + 2 <= n; i += 2) {
             const size_t k = static_cast<size_t>(i);

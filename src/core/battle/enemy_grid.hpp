@@ -10,8 +10,13 @@
 // indices, and a kill or a spawn changes them. build() takes a stamp of the
 // table, and the caller rebuilds once the stamp no longer matches.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/battle/enemy_table.hpp"
 #include "core/battle/plane_math.hpp"
@@ -58,11 +63,25 @@ public:
         int stride;
     };
     Runs runs(double x0, double y0, double x1, double y1) const {
-        const int c0 = _column(x0), c1 = _column(x1);
-        const int r0 = _row(y0), r1 = _row(y1);
-        // The buckets of one row lie side by side, so each row is one run.
-        const uint16_t* row = _start.data() + static_cast<size_t>(r0 * _columns);
-        return {row + c0, row + c1 + 1, r1 - r0 + 1, _columns};
+#if defined(__SSE2__)
+        return _runs(_mm_set_pd(y0, x0), _mm_set_pd(y1, x1));
+#else
+        return _runs(_column(x0), _row(y0), _column(x1), _row(y1));
+#endif
+    }
+    // The runs over the box around the segment from a to b grown by pad on
+    // every side, as runs() of min(a, b) - pad and max(a, b) + pad.
+    Runs runs_along(Vec2 a, Vec2 b, double pad) const {
+#if defined(__SSE2__)
+        // Lane by lane as std::min and std::max, which keep a when b is not
+        // less (or more).
+        const __m128d va = _mm_loadu_pd(&a.x), vb = _mm_loadu_pd(&b.x);
+        const __m128d grow = _mm_set1_pd(pad);
+        return _runs(_mm_sub_pd(_mm_min_pd(vb, va), grow), _mm_add_pd(_mm_max_pd(vb, va), grow));
+#else
+        return runs(std::min(a.x, b.x) - pad, std::min(a.y, b.y) - pad, std::max(a.x, b.x) + pad,
+                    std::max(a.y, b.y) + pad);
+#endif
     }
     // Calls visit(begin, end) for runs of slots that together hold every
     // enemy whose centre may lie in the box [x0, x1] x [y0, y1], each once, in
@@ -92,20 +111,24 @@ public:
         double inverse;
         double own;
     };
-    // A slot whose body a sweep touches, and the squared distance from a to
-    // the closest point of the segment to its centre.
-    struct Touch {
-        double key;
-        int slot;
+    // What a sweep writes: the slots whose bodies it touches, in the runs'
+    // order, with their ids, and for every slot it visited the squared
+    // distance from a to the closest point of the segment to its centre.
+    // Nothing in it is cleared first: only the first slots and ids a sweep
+    // counts, and the keys of the slots it lists, are ever read.
+    static constexpr size_t SLOTS = EnemyTable::CAPACITY + 3;
+    struct Touches {
+        // Each enemy once, and room for a last store of four.
+        std::array<int32_t, EnemyTable::CAPACITY + 4> slot;
+        std::array<int32_t, EnemyTable::CAPACITY + 4> id;
+        std::array<double, SLOTS> key;  // by slot
     };
-    // Room for what a sweep writes: each enemy once, and one spare entry.
-    static constexpr size_t TOUCH_ROOM = EnemyTable::CAPACITY + 1;
-    // Writes every slot of the runs whose body the sweep touches, in the
-    // runs' order, and returns how many. Four slots at a time where the
-    // processor has the registers for it, else two; both give the same.
-    int sweep(const Runs& runs, const Sweep& s, Touch* touches) const;
+    // Writes every slot of the runs whose body the sweep touches and returns
+    // how many. Four slots at a time where the processor has the registers
+    // for it, else two; both give the same.
+    int sweep(const Runs& runs, const Sweep& s, Touches& out) const;
     // The form with two slots at a time, which every processor has.
-    int sweep_pairs(const Runs& runs, const Sweep& s, Touch* touches) const;
+    int sweep_pairs(const Runs& runs, const Sweep& s, Touches& out) const;
     static bool wide_sweep();
 
     // The enemy in a slot. Each column has room for three slots past the
@@ -114,11 +137,21 @@ public:
         const size_t k = static_cast<size_t>(slot);
         return {_x[k], _y[k], _radius[k], _id[k], _index[k]};
     }
-    const double* x() const { return _x.data(); }
-    const double* y() const { return _y.data(); }
-    const double* radius() const { return _radius.data(); }
-    const int32_t* id() const { return _id.data(); }
-    const int32_t* index() const { return _index.data(); }
+    const double* x() const {
+        return _x.data();
+    }
+    const double* y() const {
+        return _y.data();
+    }
+    const double* radius() const {
+        return _radius.data();
+    }
+    const int32_t* id() const {
+        return _id.data();
+    }
+    const int32_t* index() const {
+        return _index.data();
+    }
 
 private:
     static int _bucket(double v, double origin, double inverse, double last) {
@@ -127,22 +160,44 @@ private:
         // the last; truncation is the floor here.
         return static_cast<int>(plane::clamp_between(b, 0.0, last));
     }
-    int _column(double x) const { return _bucket(x, _origin.x, _inverse_w, _last_column); }
-    int _row(double y) const { return _bucket(y, _origin.y, _inverse_h, _last_row); }
+#if defined(__SSE2__)
+    // Column and row of both corners at once, each lane as _bucket.
+    Runs _runs(__m128d low, __m128d high) const {
+        const __m128d origin = _mm_loadu_pd(&_origin.x);
+        const __m128d inverse = _mm_loadu_pd(&_inverse.x);
+        const __m128d last = _mm_loadu_pd(&_last.x);
+        const __m128d zero = _mm_setzero_pd();
+        const __m128i from = _mm_cvttpd_epi32(
+            _mm_min_pd(_mm_max_pd(_mm_mul_pd(_mm_sub_pd(low, origin), inverse), zero), last));
+        const __m128i to = _mm_cvttpd_epi32(
+            _mm_min_pd(_mm_max_pd(_mm_mul_pd(_mm_sub_pd(high, origin), inverse), zero), last));
+        return _runs(_mm_cvtsi128_si32(from), _mm_cvtsi128_si32(_mm_srli_si128(from, 4)),
+                     _mm_cvtsi128_si32(to), _mm_cvtsi128_si32(_mm_srli_si128(to, 4)));
+    }
+#endif
+    Runs _runs(int c0, int r0, int c1, int r1) const {
+        // The buckets of one row lie side by side, so each row is one run.
+        const uint16_t* row = _start.data() + static_cast<size_t>(r0 * _columns);
+        return {row + c0, row + c1 + 1, r1 - r0 + 1, _columns};
+    }
+    int _column(double x) const {
+        return _bucket(x, _origin.x, _inverse.x, _last.x);
+    }
+    int _row(double y) const {
+        return _bucket(y, _origin.y, _inverse.y, _last.y);
+    }
     static double _largest_radius(const EnemyTable& table);
     void _running_sums(size_t blocks);
 
     Stamp _stamp;
+    // Each x next to its y, so both are read at once.
     Vec2 _origin;
-    double _inverse_w = 1.0;
-    double _inverse_h = 1.0;
+    Vec2 _inverse = {1.0, 1.0};  // buckets per px across and down
+    Vec2 _last;                  // the last column and row
     int _columns = 1;
     int _rows = 1;
-    double _last_column = 0.0;  // _columns - 1
-    double _last_row = 0.0;
     double _max_radius = 0.0;
     std::array<uint16_t, MAX_SIDE * MAX_SIDE + 1> _start{};
-    static constexpr size_t SLOTS = EnemyTable::CAPACITY + 3;
     std::array<double, SLOTS> _x{};
     std::array<double, SLOTS> _y{};
     std::array<double, SLOTS> _radius{};

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "core/battle/enemy_grid.hpp"
@@ -123,11 +124,16 @@ TEST(EnemyGridTest, LargestRadiusIgnoresWhatCannotCount) {
     }
 }
 
+struct Touch {
+    double key;
+    int slot;
+};
+
 // What a sweep must find, slot by slot in the runs' order: the closest point of
 // the segment to each centre, touching when it lies within both radii.
-std::vector<EnemyGrid::Touch> touches_by_rule(const EnemyGrid& g, const EnemyGrid::Runs& runs,
-                                              const EnemyGrid::Sweep& s) {
-    std::vector<EnemyGrid::Touch> found;
+std::vector<Touch> touches_by_rule(const EnemyGrid& g, const EnemyGrid::Runs& runs,
+                                   const EnemyGrid::Sweep& s) {
+    std::vector<Touch> found;
     for (int i = 0; i < runs.count; ++i) {
         const size_t at = static_cast<size_t>(i * runs.stride);
         for (int k = runs.first[at]; k < runs.last[at]; ++k) {
@@ -145,12 +151,16 @@ std::vector<EnemyGrid::Touch> touches_by_rule(const EnemyGrid& g, const EnemyGri
     return found;
 }
 
-void expect_same(const std::vector<EnemyGrid::Touch>& want, const EnemyGrid::Touch* got, int n,
-                 const char* form) {
+// The slots in order, each with its own id and its key to the bit.
+void expect_same(const EnemyGrid& g, const std::vector<Touch>& want, const EnemyGrid::Touches& got,
+                 int n, const char* form) {
     ASSERT_EQ(n, static_cast<int>(want.size())) << form;
     for (size_t i = 0; i < want.size(); ++i) {
-        EXPECT_EQ(got[i].slot, want[i].slot) << form << " touch " << i;
-        EXPECT_EQ(std::bit_cast<uint64_t>(got[i].key), std::bit_cast<uint64_t>(want[i].key))
+        const int slot = got.slot[i];
+        ASSERT_EQ(slot, want[i].slot) << form << " touch " << i;
+        EXPECT_EQ(got.id[i], g.id()[slot]) << form << " touch " << i;
+        EXPECT_EQ(std::bit_cast<uint64_t>(got.key[static_cast<size_t>(slot)]),
+                  std::bit_cast<uint64_t>(want[i].key))
             << form << " touch " << i;
     }
 }
@@ -212,10 +222,11 @@ TEST(EnemyGridTest, BothSweepFormsFindWhatTheClosestPointRuleFinds) {
                    std::max(c.a.x, c.b.x) + pad, std::max(c.a.y, c.b.y) + pad),
             g.runs(-1e38, -1e38, 1e38, 1e38)};
         for (const EnemyGrid::Runs& runs : boxes) {
-            const std::vector<EnemyGrid::Touch> want = touches_by_rule(g, runs, s);
-            std::vector<EnemyGrid::Touch> got(EnemyGrid::TOUCH_ROOM);
-            expect_same(want, got.data(), g.sweep_pairs(runs, s, got.data()), "pairs");
-            expect_same(want, got.data(), g.sweep(runs, s, got.data()),
+            const std::vector<Touch> want = touches_by_rule(g, runs, s);
+            auto got = std::make_unique<EnemyGrid::Touches>();
+            expect_same(g, want, *got, g.sweep_pairs(runs, s, *got), "pairs");
+            got = std::make_unique<EnemyGrid::Touches>();
+            expect_same(g, want, *got, g.sweep(runs, s, *got),
                         EnemyGrid::wide_sweep() ? "fours" : "pairs again");
         }
     }
