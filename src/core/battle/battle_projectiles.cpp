@@ -351,6 +351,7 @@ void BattleSimulation::_take_contacts(Projectile& p) {
     const EnemyGrid::Runs runs = _enemy_grid.runs_along(a, b, pad);
     EnemyGrid::Touches found;
     const int touched = _enemy_grid.sweep(runs, sweep, found);
+    if (touched == 0) return;
     const int first = std::min(touched, 4);
     unsigned fresh = fresh_among_four(p.hit_ids, found.id.data(), first);
     if (fresh == 0 && touched <= 4) return;
