@@ -108,9 +108,12 @@ constexpr Packing packing() {
 }
 constexpr Packing PACKING = packing();
 
-[[gnu::target("avx")]] int sweep_quads(const double* xs, const double* ys, const double* rs,
-                                       const int32_t* ids, const EnemyGrid::Runs& runs,
+[[gnu::target("avx")]] int sweep_quads(const EnemyGrid& grid, const EnemyGrid::Runs& runs,
                                        const EnemyGrid::Sweep& s, EnemyGrid::Touches& out) {
+    const double* xs = grid.x();
+    const double* ys = grid.y();
+    const double* rs = grid.radius();
+    const int32_t* ids = grid.id();
     const __m256d ax = _mm256_set1_pd(s.a.x), ay = _mm256_set1_pd(s.a.y);
     const __m256d dx = _mm256_set1_pd(s.d.x), dy = _mm256_set1_pd(s.d.y);
     const __m256d inv = _mm256_set1_pd(s.inverse), own = _mm256_set1_pd(s.own);
@@ -161,7 +164,18 @@ bool avx_available() {
 const bool WIDE_SWEEP = avx_available();
 #endif
 
+int pairs_form(const EnemyGrid& grid, const EnemyGrid::Runs& runs, const EnemyGrid::Sweep& s,
+               EnemyGrid::Touches& out) {
+    return grid.sweep_pairs(runs, s, out);
+}
+
 }  // namespace
+
+#if defined(ZIVOLO_SWEEP_QUADS)
+const EnemyGrid::SweepForm EnemyGrid::_sweep_form = WIDE_SWEEP ? sweep_quads : pairs_form;
+#else
+const EnemyGrid::SweepForm EnemyGrid::_sweep_form = pairs_form;
+#endif
 
 bool EnemyGrid::wide_sweep() {
 #if defined(ZIVOLO_SWEEP_QUADS)
@@ -169,15 +183,6 @@ bool EnemyGrid::wide_sweep() {
 #else
     return false;
 #endif
-}
-
-int EnemyGrid::sweep(const Runs& runs, const Sweep& s, Touches& out) const {
-#if defined(ZIVOLO_SWEEP_QUADS)
-    if (WIDE_SWEEP) {
-        return sweep_quads(_x.data(), _y.data(), _radius.data(), _id.data(), runs, s, out);
-    }
-#endif
-    return sweep_pairs(runs, s, out);
 }
 
 void EnemyGrid::build(const EnemyTable& table, Rect2 area, Stamp stamp) {

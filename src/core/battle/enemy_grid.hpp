@@ -126,7 +126,9 @@ public:
     // Writes every slot of the runs whose body the sweep touches and returns
     // how many. Four slots at a time where the processor has the registers
     // for it, else two; both give the same.
-    int sweep(const Runs& runs, const Sweep& s, Touches& out) const;
+    int sweep(const Runs& runs, const Sweep& s, Touches& out) const {
+        return _sweep_form(*this, runs, s, out);
+    }
     // The form with two slots at a time, which every processor has.
     int sweep_pairs(const Runs& runs, const Sweep& s, Touches& out) const;
     static bool wide_sweep();
@@ -188,6 +190,10 @@ private:
     }
     static double _largest_radius(const EnemyTable& table);
     void _running_sums(size_t blocks);
+
+    // The form of sweep this processor runs, chosen once at start-up.
+    using SweepForm = int (*)(const EnemyGrid&, const Runs&, const Sweep&, Touches&);
+    static const SweepForm _sweep_form;
 
     Stamp _stamp;
     // Each x next to its y, so both are read at once.
