@@ -216,7 +216,7 @@ constexpr std::array<double, BattleSimulation::ENEMY_COUNT + 1> WALK_STOP = [] {
     t[0] = -1.0;
     for (int k = 0; k < BattleSimulation::ENEMY_COUNT; ++k) {
         t[static_cast<size_t>(k) + 1] =
-            k == R::DASHER || k == R::WEAVER ? -1.0 : R::KINDS[static_cast<size_t>(k)].stop;
+            k == R::WEAVER ? -1.0 : R::KINDS[static_cast<size_t>(k)].stop;
     }
     for (int k : CampaignCatalog::BOSS_KINDS) t[static_cast<size_t>(k) + 1] = -2.0;
     return t;
@@ -251,9 +251,11 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
                                                         double dt, double motion,
                                                         double field_reach, double field_slow,
                                                         Way* ways, float* cooldowns_before,
-                                                        WalkBits& bits, int& fours) {
+                                                        float* phases_before, WalkBits& bits,
+                                                        int& fours) {
     Vec2f* at = e.enemy_positions.data();
     float* cooldowns = e._enemy_cooldowns.data();
+    float* phases = e.enemy_phase.data();
     const __m256d cx = _mm256_set1_pd(center.x);
     const __m256d cy = _mm256_set1_pd(center.y);
     const __m256d zero = _mm256_setzero_pd();
@@ -263,6 +265,12 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
     const __m256d melee = _mm256_set1_pd(R::MELEE_REACH);
     const __m256d sprint_range = _mm256_set1_pd(SPRINT_RANGE);
     const __m256d sprint_factor = _mm256_set1_pd(SPRINT_FACTOR);
+    const __m256d dash_cycle = _mm256_set1_pd(DASH_CYCLE);
+    const __m256d two_cycles = _mm256_set1_pd(2.0 * DASH_CYCLE);
+    const __m256d dash_stop = _mm256_set1_pd(DASH_STOP_AT);
+    const __m256d dash_go = _mm256_set1_pd(DASH_GO_AT);
+    const __m256d dash_walk = _mm256_set1_pd(DASH_WALK);
+    const __m256d dash_rush = _mm256_set1_pd(DASH_RUSH);
     const __m256d tiny = _mm256_set1_pd(1e-100);
     const __m256d huge = _mm256_set1_pd(1e100);
     const __m256d margin = _mm256_set1_pd(1.0 + 1e-9);
@@ -309,13 +317,33 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
         const __m256d ux = w.dir_x;
         const __m256d uy = w.dir_y;
 
+        // A Dasher's cycle, where it needs no fmod and gives no warning.
+        const __m128 phase = _mm_loadu_ps(phases + s);
+        _mm_storeu_ps(phases_before + s, phase);
+        const __m256d before = _mm256_cvtps_pd(phase);
+        const __m256d cycled = _mm256_add_pd(before, dts);
+        const __m256d first = _mm256_and_pd(_mm256_cmp_pd(cycled, zero, _CMP_GE_OQ),
+                                            _mm256_cmp_pd(cycled, dash_cycle, _CMP_LT_OQ));
+        const __m256d second = _mm256_and_pd(_mm256_cmp_pd(cycled, dash_cycle, _CMP_GE_OQ),
+                                             _mm256_cmp_pd(cycled, two_cycles, _CMP_LT_OQ));
+        const __m256d cycle = _mm256_or_pd(_mm256_and_pd(first, cycled),
+                                       _mm256_and_pd(second, _mm256_sub_pd(cycled, dash_cycle)));
+        const __m256d warns = _mm256_and_pd(_mm256_cmp_pd(before, dash_stop, _CMP_LT_OQ),
+                                            _mm256_cmp_pd(cycle, dash_stop, _CMP_GE_OQ));
+        const __m128 dasher = _mm_castsi128_ps(_mm_cmpeq_epi32(kinds, _mm_set1_epi32(R::DASHER)));
+        const __m128 dash_left =
+            _mm_andnot_ps(narrow(_mm256_andnot_pd(warns, _mm256_or_pd(first, second))), dasher);
+
         // Walked here: a kind that only walks in, not stunned, not winding up.
         const __m128 stunned = _mm_cmpgt_ps(_mm_loadu_ps(e.enemy_stun.data() + s), zero_f);
-        const __m128 winding =
-            _mm_and_ps(_mm_cmpgt_ps(_mm_loadu_ps(e.enemy_phase.data() + s), zero_f),
-                       _mm_castsi128_ps(wind_up));
-        const __m128 walked = _mm_andnot_ps(_mm_or_ps(stunned, winding),
+        const __m128 winding = _mm_and_ps(_mm_cmpgt_ps(phase, zero_f), _mm_castsi128_ps(wind_up));
+        const __m128 walked = _mm_andnot_ps(_mm_or_ps(_mm_or_ps(stunned, winding), dash_left),
                                             narrow(_mm256_cmp_pd(code, zero, _CMP_GE_OQ)));
+        _mm_storeu_ps(phases + s,
+                      _mm_blendv_ps(phase, _mm256_cvtpd_ps(cycle), _mm_and_ps(walked, dasher)));
+        const __m256d dash_pace =
+            _mm256_or_pd(_mm256_and_pd(_mm256_cmp_pd(cycle, dash_stop, _CMP_LT_OQ), dash_walk),
+                         _mm256_andnot_pd(_mm256_cmp_pd(cycle, dash_go, _CMP_LT_OQ), dash_rush));
 
         const __m256d radius = _mm256_cvtps_pd(_mm_loadu_ps(e.enemy_radii.data() + s));
         // Chosen by masks: a blend of gathered values would become branches.
@@ -326,9 +354,12 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
                                               _mm256_cmp_pd(d, sprint_range, _CMP_LT_OQ));
         const __m256d sprinting =
             _mm256_or_pd(_mm256_and_pd(sprints, sprint_factor), _mm256_andnot_pd(sprints, one));
+        const __m256d dashes = widen(dasher);
+        const __m256d pace =
+            _mm256_or_pd(_mm256_and_pd(dashes, dash_pace), _mm256_andnot_pd(dashes, sprinting));
         const __m256d slowed = _mm256_cmp_pd(d, reach, _CMP_LE_OQ);
-        const __m256d m = _mm256_or_pd(_mm256_and_pd(slowed, _mm256_mul_pd(sprinting, slow)),
-                                       _mm256_andnot_pd(slowed, sprinting));
+        const __m256d m = _mm256_or_pd(_mm256_and_pd(slowed, _mm256_mul_pd(pace, slow)),
+                                       _mm256_andnot_pd(slowed, pace));
         const __m256d speed = _mm256_cvtps_pd(_mm_loadu_ps(e._enemy_speeds.data() + s));
         const __m256d advance =
             _mm256_min_pd(_mm256_sub_pd(d, stop), _mm256_mul_pd(_mm256_mul_pd(speed, motions), m));
@@ -388,12 +419,13 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
         const size_t s = static_cast<size_t>(j);
         at[s] = std::bit_cast<Vec2f>(ways[s].at);
         cooldowns[s] = cooldowns_before[s];
+        phases[s] = phases_before[s];
     }
     return false;
 }
 #else
 bool walk_four_at_a_time(EnemyTable&, int, Vec2, double, double, double, double, Way*, float*,
-                         WalkBits&, int& fours) {
+                         float*, WalkBits&, int& fours) {
     fours = 0;
     return false;
 }
@@ -427,11 +459,13 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
     // and the rest keep their order below.
     static const bool wide = has_avx();
     std::array<float, MAX_ENEMIES> cooldowns_before;
+    std::array<float, MAX_ENEMIES> phases_before;
     WalkBits bits{};
     int fours = 0;
     const bool ahead =
         wide && walk_four_at_a_time(enemies, enemies.size(), center, dt, motion, field_reach,
-                                    field_slow, ways.data(), cooldowns_before.data(), bits, fours);
+                                    field_slow, ways.data(), cooldowns_before.data(),
+                                    phases_before.data(), bits, fours);
     int measured = fours;
     if (wide && !ahead) {
         measured = measure_four_at_a_time(enemies.enemy_positions.data(), enemies.size(), center,
@@ -644,6 +678,7 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
                 const size_t t = static_cast<size_t>(j);
                 enemies.enemy_positions[t] = std::bit_cast<Vec2f>(ways[t].at);
                 enemies._enemy_cooldowns[t] = cooldowns_before[t];
+                enemies.enemy_phase[t] = phases_before[t];
             }
             return;
         }
