@@ -136,44 +136,52 @@ bool has_avx() {
     return __builtin_cpu_supports("avx");
 }
 
-// Ways of n enemies four at a time, as many as fill whole fours; the same
+// Ways of four enemies, the first two at a and the next two at b; the same
 // roots and divisions as two at a time, each exactly rounded, so every way is
-// bit for bit the same. Only where the processor has AVX.
-__attribute__((target("avx"))) int measure_four_at_a_time(const Vec2f* at, int n, Vec2 center,
-                                                          Way* ways) {
-    const __m256d cx = _mm256_set1_pd(center.x);
-    const __m256d cy = _mm256_set1_pd(center.y);
+// bit for bit the same.
+struct FourWays {
+    __m256d x, y, distance, dir_x, dir_y;
+};
+__attribute__((target("avx"))) inline FourWays measure_four(__m128 a, __m128 b, Vec2 center,
+                                                            Way* ways) {
     const __m256d zero = _mm256_setzero_pd();
     const __m256d inf = _mm256_set1_pd(std::numeric_limits<double>::infinity());
+    const __m256d px = _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m256d py = _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    const __m256d tx = _mm256_sub_pd(_mm256_set1_pd(center.x), px);
+    const __m256d ty = _mm256_sub_pd(_mm256_set1_pd(center.y), py);
+    const __m256d d = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(tx, tx), _mm256_mul_pd(ty, ty)));
+    const __m256d ok =
+        _mm256_and_pd(_mm256_cmp_pd(d, zero, _CMP_GT_OQ), _mm256_cmp_pd(d, inf, _CMP_LT_OQ));
+    const __m256d ux = _mm256_and_pd(_mm256_div_pd(tx, d), ok);
+    const __m256d uy = _mm256_and_pd(_mm256_div_pd(ty, d), ok);
+    const __m128 ats[2] = {a, b};
+    const __m128d lengths[2] = {_mm256_castpd256_pd128(d), _mm256_extractf128_pd(d, 1)};
+    const __m128d xs[2] = {_mm256_castpd256_pd128(ux), _mm256_extractf128_pd(ux, 1)};
+    const __m128d ys[2] = {_mm256_castpd256_pd128(uy), _mm256_extractf128_pd(uy, 1)};
+    for (int h = 0; h < 2; ++h) {
+        Way& w0 = ways[2 * h];
+        Way& w1 = ways[2 * h + 1];
+        _mm_storel_pi(reinterpret_cast<__m64*>(&w0.at), ats[h]);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(&w1.at), ats[h]);
+        _mm_storel_pd(&w0.distance, lengths[h]);
+        _mm_storeh_pd(&w1.distance, lengths[h]);
+        _mm_storel_pd(&w0.dir.x, xs[h]);
+        _mm_storeh_pd(&w1.dir.x, xs[h]);
+        _mm_storel_pd(&w0.dir.y, ys[h]);
+        _mm_storeh_pd(&w1.dir.y, ys[h]);
+    }
+    return {px, py, d, ux, uy};
+}
+
+// Ways of n enemies four at a time, as many as fill whole fours. Only where
+// the processor has AVX.
+__attribute__((target("avx"))) int measure_four_at_a_time(const Vec2f* at, int n, Vec2 center,
+                                                          Way* ways) {
     int k = 0;
     for (; k + 4 <= n; k += 4) {
-        const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(at + k));
-        const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(at + k + 2));
-        const __m256d tx =
-            _mm256_sub_pd(cx, _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))));
-        const __m256d ty =
-            _mm256_sub_pd(cy, _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
-        const __m256d d =
-            _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(tx, tx), _mm256_mul_pd(ty, ty)));
-        const __m256d ok =
-            _mm256_and_pd(_mm256_cmp_pd(d, zero, _CMP_GT_OQ), _mm256_cmp_pd(d, inf, _CMP_LT_OQ));
-        const __m256d ux = _mm256_and_pd(_mm256_div_pd(tx, d), ok);
-        const __m256d uy = _mm256_and_pd(_mm256_div_pd(ty, d), ok);
-        const __m128d lengths[2] = {_mm256_castpd256_pd128(d), _mm256_extractf128_pd(d, 1)};
-        const __m128d xs[2] = {_mm256_castpd256_pd128(ux), _mm256_extractf128_pd(ux, 1)};
-        const __m128d ys[2] = {_mm256_castpd256_pd128(uy), _mm256_extractf128_pd(uy, 1)};
-        for (int h = 0; h < 2; ++h) {
-            Way& w0 = ways[k + 2 * h];
-            Way& w1 = ways[k + 2 * h + 1];
-            std::memcpy(&w0.at, at + k + 2 * h, sizeof w0.at);
-            std::memcpy(&w1.at, at + k + 2 * h + 1, sizeof w1.at);
-            _mm_storel_pd(&w0.distance, lengths[h]);
-            _mm_storeh_pd(&w1.distance, lengths[h]);
-            _mm_storel_pd(&w0.dir.x, xs[h]);
-            _mm_storeh_pd(&w1.dir.x, xs[h]);
-            _mm_storel_pd(&w0.dir.y, ys[h]);
-            _mm_storeh_pd(&w1.dir.y, ys[h]);
-        }
+        measure_four(_mm_loadu_ps(reinterpret_cast<const float*>(at + k)),
+                     _mm_loadu_ps(reinterpret_cast<const float*>(at + k + 2)), center, ways + k);
     }
     return k;
 }
@@ -198,10 +206,242 @@ constexpr std::array<bool, BattleSimulation::ENEMY_COUNT + 2> PLAIN_WALKER = [] 
     return t;
 }();
 
+namespace {
+
+// How the four-at-a-time walk treats a kind, indexed by kind + 1 (0 for an
+// unknown kind): the stop distance of one it walks (0 for melee, which stop
+// past their radius), -1 for one left to the walk below, -2 for a boss.
+constexpr std::array<double, BattleSimulation::ENEMY_COUNT + 1> WALK_STOP = [] {
+    std::array<double, BattleSimulation::ENEMY_COUNT + 1> t{};
+    t[0] = -1.0;
+    for (int k = 0; k < BattleSimulation::ENEMY_COUNT; ++k) {
+        t[static_cast<size_t>(k) + 1] =
+            k == R::WEAVER ? -1.0 : R::KINDS[static_cast<size_t>(k)].stop;
+    }
+    for (int k : CampaignCatalog::BOSS_KINDS) t[static_cast<size_t>(k) + 1] = -2.0;
+    return t;
+}();
+
+// What walk_four_at_a_time leaves to the walk below, one bit per enemy.
+struct WalkBits {
+    std::array<uint64_t, 4> walked;  // moved and cooled down here
+    std::array<uint64_t, 4> visit;   // left to the walk, or walked and ready to attack
+};
+
+#if defined(__x86_64__)
+// The lanes of a four-lane mask as 32-bit lanes, and back.
+__attribute__((target("avx"))) inline __m128 narrow(__m256d m) {
+    const __m256 f = _mm256_castpd_ps(m);
+    return _mm_shuffle_ps(_mm256_castps256_ps128(f), _mm256_extractf128_ps(f, 1),
+                          _MM_SHUFFLE(2, 0, 2, 0));
+}
+__attribute__((target("avx"))) inline __m256d widen(__m128 m) {
+    return _mm256_castps_pd(_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_unpacklo_ps(m, m)),
+                                                 _mm_unpackhi_ps(m, m), 1));
+}
+
+// The walk of every enemy that only walks in, four at a time, as many as fill
+// whole fours: the ways as measure_four_at_a_time gives them, then the same
+// moves and cooldowns as the walk below, each lane through the same exactly
+// rounded operations. What attacks, and every other enemy, is left to the walk
+// below (bits). False, with every enemy put back, when the table holds a boss
+// or a follower, whose steps read or change others. Only where the processor
+// has AVX.
+__attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Vec2 center,
+                                                        double dt, double motion,
+                                                        double field_reach, double field_slow,
+                                                        Way* ways, float* cooldowns_before,
+                                                        float* phases_before, WalkBits& bits,
+                                                        int& fours) {
+    Vec2f* at = e.enemy_positions.data();
+    float* cooldowns = e._enemy_cooldowns.data();
+    float* phases = e.enemy_phase.data();
+    const __m256d cx = _mm256_set1_pd(center.x);
+    const __m256d cy = _mm256_set1_pd(center.y);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d limit = _mm256_set1_pd(std::numeric_limits<float>::max());
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m256d melee = _mm256_set1_pd(R::MELEE_REACH);
+    const __m256d sprint_range = _mm256_set1_pd(SPRINT_RANGE);
+    const __m256d sprint_factor = _mm256_set1_pd(SPRINT_FACTOR);
+    const __m256d dash_cycle = _mm256_set1_pd(DASH_CYCLE);
+    const __m256d two_cycles = _mm256_set1_pd(2.0 * DASH_CYCLE);
+    const __m256d dash_stop = _mm256_set1_pd(DASH_STOP_AT);
+    const __m256d dash_go = _mm256_set1_pd(DASH_GO_AT);
+    const __m256d dash_walk = _mm256_set1_pd(DASH_WALK);
+    const __m256d dash_rush = _mm256_set1_pd(DASH_RUSH);
+    const __m256d tiny = _mm256_set1_pd(1e-100);
+    const __m256d huge = _mm256_set1_pd(1e100);
+    const __m256d margin = _mm256_set1_pd(1.0 + 1e-9);
+    const __m256d boss_code = _mm256_set1_pd(-1.5);
+    const __m256d reach = _mm256_set1_pd(field_reach);
+    const __m256d slow = _mm256_set1_pd(field_slow);
+    const __m256d motions = _mm256_set1_pd(motion);
+    const __m256d dts = _mm256_set1_pd(dt);
+    const __m128 zero_f = _mm_setzero_ps();
+    const __m128 all = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    const __m128i minus_one = _mm_set1_epi32(-1);
+    const __m128i kind_count = _mm_set1_epi32(BattleSimulation::ENEMY_COUNT);
+    __m128i followers = _mm_setzero_si128();
+    __m256d bosses = zero;
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const size_t s = static_cast<size_t>(k);
+        const __m128i kinds =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.enemy_kinds.data() + s));
+        const __m128i known =
+            _mm_and_si128(_mm_cmpgt_epi32(kinds, minus_one), _mm_cmplt_epi32(kinds, kind_count));
+        alignas(16) int32_t row[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(row),
+                        _mm_and_si128(_mm_sub_epi32(kinds, minus_one), known));
+        const __m256d code = _mm256_set_pd(
+            WALK_STOP[static_cast<size_t>(row[3])], WALK_STOP[static_cast<size_t>(row[2])],
+            WALK_STOP[static_cast<size_t>(row[1])], WALK_STOP[static_cast<size_t>(row[0])]);
+        const __m128i sprinter = _mm_cmpeq_epi32(kinds, _mm_set1_epi32(R::SPRINTER));
+        const __m128i wind_up = _mm_or_si128(_mm_cmpeq_epi32(kinds, _mm_set1_epi32(R::TWIN_GUNNER)),
+                                             _mm_cmpeq_epi32(kinds, _mm_set1_epi32(R::SNIPER)));
+        followers = _mm_or_si128(
+            followers,
+            _mm_cmpgt_epi32(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.enemy_leader_ids.data() + s)),
+                minus_one));
+        bosses = _mm256_or_pd(bosses, _mm256_cmp_pd(code, boss_code, _CMP_LT_OQ));
+
+        const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(at + s));
+        const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(at + s + 2));
+        const FourWays w = measure_four(a, b, center, ways + s);
+        const __m256d px = w.x;
+        const __m256d py = w.y;
+        const __m256d d = w.distance;
+        const __m256d ux = w.dir_x;
+        const __m256d uy = w.dir_y;
+
+        // A Dasher's cycle, where it needs no fmod and gives no warning.
+        const __m128 phase = _mm_loadu_ps(phases + s);
+        _mm_storeu_ps(phases_before + s, phase);
+        const __m256d before = _mm256_cvtps_pd(phase);
+        const __m256d cycled = _mm256_add_pd(before, dts);
+        const __m256d first = _mm256_and_pd(_mm256_cmp_pd(cycled, zero, _CMP_GE_OQ),
+                                            _mm256_cmp_pd(cycled, dash_cycle, _CMP_LT_OQ));
+        const __m256d second = _mm256_and_pd(_mm256_cmp_pd(cycled, dash_cycle, _CMP_GE_OQ),
+                                             _mm256_cmp_pd(cycled, two_cycles, _CMP_LT_OQ));
+        const __m256d cycle = _mm256_or_pd(_mm256_and_pd(first, cycled),
+                                       _mm256_and_pd(second, _mm256_sub_pd(cycled, dash_cycle)));
+        const __m256d warns = _mm256_and_pd(_mm256_cmp_pd(before, dash_stop, _CMP_LT_OQ),
+                                            _mm256_cmp_pd(cycle, dash_stop, _CMP_GE_OQ));
+        const __m128 dasher = _mm_castsi128_ps(_mm_cmpeq_epi32(kinds, _mm_set1_epi32(R::DASHER)));
+        const __m128 dash_left =
+            _mm_andnot_ps(narrow(_mm256_andnot_pd(warns, _mm256_or_pd(first, second))), dasher);
+
+        // Walked here: a kind that only walks in, not stunned, not winding up.
+        const __m128 stunned = _mm_cmpgt_ps(_mm_loadu_ps(e.enemy_stun.data() + s), zero_f);
+        const __m128 winding = _mm_and_ps(_mm_cmpgt_ps(phase, zero_f), _mm_castsi128_ps(wind_up));
+        const __m128 walked = _mm_andnot_ps(_mm_or_ps(_mm_or_ps(stunned, winding), dash_left),
+                                            narrow(_mm256_cmp_pd(code, zero, _CMP_GE_OQ)));
+        _mm_storeu_ps(phases + s,
+                      _mm_blendv_ps(phase, _mm256_cvtpd_ps(cycle), _mm_and_ps(walked, dasher)));
+        const __m256d dash_pace =
+            _mm256_or_pd(_mm256_and_pd(_mm256_cmp_pd(cycle, dash_stop, _CMP_LT_OQ), dash_walk),
+                         _mm256_andnot_pd(_mm256_cmp_pd(cycle, dash_go, _CMP_LT_OQ), dash_rush));
+
+        const __m256d radius = _mm256_cvtps_pd(_mm_loadu_ps(e.enemy_radii.data() + s));
+        // Chosen by masks: a blend of gathered values would become branches.
+        const __m256d ranged = _mm256_cmp_pd(code, zero, _CMP_GT_OQ);
+        const __m256d stop = _mm256_or_pd(_mm256_and_pd(ranged, code),
+                                          _mm256_andnot_pd(ranged, _mm256_add_pd(melee, radius)));
+        const __m256d sprints = _mm256_and_pd(widen(_mm_castsi128_ps(sprinter)),
+                                              _mm256_cmp_pd(d, sprint_range, _CMP_LT_OQ));
+        const __m256d sprinting =
+            _mm256_or_pd(_mm256_and_pd(sprints, sprint_factor), _mm256_andnot_pd(sprints, one));
+        const __m256d dashes = widen(dasher);
+        const __m256d pace =
+            _mm256_or_pd(_mm256_and_pd(dashes, dash_pace), _mm256_andnot_pd(dashes, sprinting));
+        const __m256d slowed = _mm256_cmp_pd(d, reach, _CMP_LE_OQ);
+        const __m256d m = _mm256_or_pd(_mm256_and_pd(slowed, _mm256_mul_pd(pace, slow)),
+                                       _mm256_andnot_pd(slowed, pace));
+        const __m256d speed = _mm256_cvtps_pd(_mm_loadu_ps(e._enemy_speeds.data() + s));
+        const __m256d advance =
+            _mm256_min_pd(_mm256_sub_pd(d, stop), _mm256_mul_pd(_mm256_mul_pd(speed, motions), m));
+        const __m256d x = _mm256_add_pd(px, _mm256_mul_pd(ux, advance));
+        const __m256d y = _mm256_add_pd(py, _mm256_mul_pd(uy, advance));
+        const __m256d moves = _mm256_and_pd(
+            _mm256_and_pd(_mm256_and_pd(widen(walked), _mm256_cmp_pd(d, stop, _CMP_GT_OQ)),
+                          _mm256_cmp_pd(advance, zero, _CMP_GT_OQ)),
+            _mm256_and_pd(_mm256_cmp_pd(_mm256_andnot_pd(sign, x), limit, _CMP_LE_OQ),
+                          _mm256_cmp_pd(_mm256_andnot_pd(sign, y), limit, _CMP_LE_OQ)));
+        const __m128 qx = _mm256_cvtpd_ps(x);
+        const __m128 qy = _mm256_cvtpd_ps(y);
+        const __m128 mv = narrow(moves);
+        _mm_storeu_ps(reinterpret_cast<float*>(at + s),
+                      _mm_blendv_ps(a, _mm_unpacklo_ps(qx, qy), _mm_unpacklo_ps(mv, mv)));
+        _mm_storeu_ps(reinterpret_cast<float*>(at + s + 2),
+                      _mm_blendv_ps(b, _mm_unpackhi_ps(qx, qy), _mm_unpackhi_ps(mv, mv)));
+
+        const __m128 c = _mm_loadu_ps(cooldowns + s);
+        _mm_storeu_ps(cooldowns_before + s, c);
+        const __m128 cooled = _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtps_pd(c), dts));
+        _mm_storeu_ps(cooldowns + s, _mm_blendv_ps(c, cooled, walked));
+        // Ready to attack unless surely out of reach: the first test of
+        // farther_than on the same squares, skipped for a trailing twin.
+        const __m128 fx = _mm_blendv_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), qx, mv);
+        const __m128 fy = _mm_blendv_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)), qy, mv);
+        const __m256d ox = _mm256_sub_pd(cx, _mm256_cvtps_pd(fx));
+        const __m256d oy = _mm256_sub_pd(cy, _mm256_cvtps_pd(fy));
+        const __m256d squares = _mm256_add_pd(_mm256_mul_pd(ox, ox), _mm256_mul_pd(oy, oy));
+        const __m256d within = _mm256_add_pd(stop, one);
+        const __m256d far = _mm256_and_pd(
+            _mm256_and_pd(_mm256_cmp_pd(within, tiny, _CMP_GE_OQ),
+                          _mm256_cmp_pd(within, huge, _CMP_LE_OQ)),
+            _mm256_cmp_pd(squares, _mm256_mul_pd(_mm256_mul_pd(within, within), margin),
+                          _CMP_GT_OQ));
+        const __m128 trailing = _mm_castsi128_ps(_mm_cmpgt_epi32(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.enemy_chain_orders.data() + s)),
+            _mm_setzero_si128()));
+        const __m128 ready = _mm_andnot_ps(
+            _mm_or_ps(_mm_cmpgt_ps(cooled, zero_f), _mm_andnot_ps(trailing, narrow(far))), walked);
+        const __m128 visit = _mm_or_ps(ready, _mm_andnot_ps(walked, all));
+        bits.walked[s / 64] |= static_cast<uint64_t>(_mm_movemask_ps(walked)) << (s % 64);
+        bits.visit[s / 64] |= static_cast<uint64_t>(_mm_movemask_ps(visit)) << (s % 64);
+    }
+    fours = k;
+    bool plain =
+        _mm_movemask_ps(_mm_castsi128_ps(followers)) == 0 && _mm256_movemask_pd(bosses) == 0;
+    for (int j = k; j < n; ++j) {
+        const size_t s = static_cast<size_t>(j);
+        const EnemyKind kind = e.enemy_kinds[s];
+        plain = plain && e.enemy_leader_ids[s] < 0 &&
+                !(R::is_kind(kind) && WALK_STOP[static_cast<size_t>(kind) + 1] < -1.5);
+        bits.visit[s / 64] |= uint64_t{1} << (s % 64);
+    }
+    if (plain) return true;
+    for (int j = 0; j < k; ++j) {
+        const size_t s = static_cast<size_t>(j);
+        at[s] = std::bit_cast<Vec2f>(ways[s].at);
+        cooldowns[s] = cooldowns_before[s];
+        phases[s] = phases_before[s];
+    }
+    return false;
+}
+#else
+bool walk_four_at_a_time(EnemyTable&, int, Vec2, double, double, double, double, Way*, float*,
+                         float*, WalkBits&, int& fours) {
+    fours = 0;
+    return false;
+}
+#endif
+
+}  // namespace
+
 // Moves every enemy by the step's motion time and lets those in reach attack.
 // Visited from the last index down, so summons wait for the next step.
 void BattleSimulation::_move_enemies(double dt, double motion) {
     const int field = field_level();
+    // The field slows whoever comes this near; -inf when it slows no one.
+    const double field_reach =
+        field >= 3 ? 72.0 + 6.0 * field : -std::numeric_limits<double>::infinity();
+    const double field_slow =
+        field == 3 ? 0.85 : std::max(0.6, 0.75 - 0.025 * std::max(0, field - 4));
     // Every enemy's way to the centre, measured in one pass before the walk so
     // the roots and divisions overlap; the walk takes it while the enemy still
     // stands where it was measured, bit for bit, and measures again otherwise.
@@ -214,10 +454,23 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
         return Way{std::bit_cast<uint64_t>(p), d,
                    d > 0.0 && std::isfinite(d) ? Dir{to_x / d, to_y / d} : Dir{0.0, 0.0}};
     };
+    // With no boss and no follower, no step reads or changes another enemy,
+    // so the walkers can go four at a time ahead of the others; the attacks
+    // and the rest keep their order below.
     static const bool wide = has_avx();
-    int measured = wide ? measure_four_at_a_time(enemies.enemy_positions.data(), enemies.size(),
-                                                 center, ways.data())
-                        : 0;
+    std::array<float, MAX_ENEMIES> cooldowns_before;
+    std::array<float, MAX_ENEMIES> phases_before;
+    WalkBits bits{};
+    int fours = 0;
+    const bool ahead =
+        wide && walk_four_at_a_time(enemies, enemies.size(), center, dt, motion, field_reach,
+                                    field_slow, ways.data(), cooldowns_before.data(),
+                                    phases_before.data(), bits, fours);
+    int measured = fours;
+    if (wide && !ahead) {
+        measured = measure_four_at_a_time(enemies.enemy_positions.data(), enemies.size(), center,
+                                          ways.data());
+    }
 #if defined(__SSE2__)
     // What the fours leave, two at a time: the same roots and divisions, each
     // exactly rounded, so every way is bit for bit what measure() gives.
@@ -253,13 +506,45 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
         const size_t k = static_cast<size_t>(measured);
         ways[k] = measure(enemies.enemy_positions[k]);
     }
-    // The field slows whoever comes this near; -inf when it slows no one.
-    const double field_reach =
-        field >= 3 ? 72.0 + 6.0 * field : -std::numeric_limits<double>::infinity();
-    const double field_slow =
-        field == 3 ? 0.85 : std::max(0.6, 0.75 - 0.025 * std::max(0, field - 4));
-    for (int i = enemies.size() - 1; i >= 0; --i) {
-        if (i >= enemies.size()) continue;
+
+    // The attack of one whose cooldown ran out, if it stands within reach of
+    // its stop (a twin that trails its partner fires from its place in the
+    // pair); true when the battle is lost.
+    const auto attack = [&](int i, double stop) -> bool {
+        const size_t s = static_cast<size_t>(i);
+        const EnemyKind kind = enemies.enemy_kinds[s];
+        const int32_t place = enemies.enemy_chain_orders[s];
+        if (kind == R::TWIN_GUNNER && place > 0) {
+            stop += place * (2.0 * enemies.enemy_radii[s] + CHAIN_GAP);
+        }
+        const Vec2f q = enemies.enemy_positions[s];
+        if (farther_than(center.x - q.x, center.y - q.y, stop + 1.0)) return false;
+
+        float& phase = enemies.enemy_phase[s];
+        float& cooldown = enemies._enemy_cooldowns[s];
+        if (_is_boss(kind)) {
+            const double wind_up = kind == R::WARDEN ? WARDEN_WIND_UP : BOSS_WIND_UP;
+            phase = static_cast<float>(wind_up);
+            _emit(BattleEvent::make(BattleEventType::boss_warning, to_vec(q), center, kind, wind_up)
+                      .with(EventKey::ability, CampaignCatalog::ability(kind)));
+        } else if (kind == R::TWIN_GUNNER) {
+            _hurt_core(i, R::info(kind).hit);
+            phase = static_cast<float>(TWIN_SHOT_GAP);
+            cooldown = static_cast<float>(R::info(kind).cooldown);
+        } else if (kind == R::SNIPER) {
+            phase = static_cast<float>(SNIPER_WIND_UP);
+            cooldown = static_cast<float>(R::info(kind).cooldown);
+            _emit(BattleEvent::make(BattleEventType::enemy_warning, to_vec(q), center, kind,
+                                    SNIPER_WIND_UP));
+        } else {
+            cooldown = static_cast<float>(R::info(kind).cooldown);
+            _hurt_core(i, R::info(kind).hit);
+        }
+        return game_over;
+    };
+
+    // One enemy's whole step; true when the battle is lost.
+    const auto step_one = [&](int i) -> bool {
         const size_t s = static_cast<size_t>(i);
         const EnemyKind kind = enemies.enemy_kinds[s];
 
@@ -284,15 +569,14 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
 
             float& cooldown = enemies._enemy_cooldowns[s];
             cooldown = static_cast<float>(cooldown - dt);
-            if (cooldown > 0.0f) continue;
+            if (cooldown > 0.0f) return false;
             // One that stayed put is as far as it was measured.
             if (moves ? farther_than(center.x - q.x, center.y - q.y, stop + 1.0) : d > stop + 1.0) {
-                continue;
+                return false;
             }
             cooldown = static_cast<float>(R::info(kind).cooldown);
             _hurt_core(i, R::info(kind).hit);
-            if (game_over) return;
-            continue;
+            return game_over;
         }
 
         const bool boss = _is_boss(kind);
@@ -300,23 +584,23 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
 
         if (enemies.enemy_stun[s] > 0.0f) {
             enemies.enemy_stun[s] = static_cast<float>(std::max(0.0, enemies.enemy_stun[s] - dt));
-            continue;
+            return false;
         }
         if (boss && phase > 0.0f) {
             phase = static_cast<float>(std::max(0.0, phase - dt));
             if (phase <= 0.0f) {
                 _boss_attack(i);
-                if (game_over) return;
+                return game_over;
             }
-            continue;
+            return false;
         }
         if ((kind == R::TWIN_GUNNER || kind == R::SNIPER) && phase > 0.0f) {
             phase = static_cast<float>(std::max(0.0, phase - dt));
             if (phase <= 0.0f) {
                 _hurt_core(i, kind == R::TWIN_GUNNER ? TWIN_SECOND_SHOT : SNIPER_SHOT);
-                if (game_over) return;
+                return game_over;
             }
-            continue;
+            return false;
         }
 
         double m = 1.0;
@@ -342,7 +626,7 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
         const double d = way.distance;
         Dir dir = way.dir;
         const double radius = enemies.enemy_radii[s];
-        double stop = R::stop_distance(kind, radius);
+        const double stop = R::stop_distance(kind, radius);
 
         if (kind == R::SPRINTER && d < SPRINT_RANGE) m *= SPRINT_FACTOR;
         if (field >= 3 && d <= 72.0 + 6.0 * field) {
@@ -363,34 +647,41 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
             }
         }
 
-        // A twin that trails its partner fires from its place in the pair.
-        const int32_t place = enemies.enemy_chain_orders[s];
-        if (kind == R::TWIN_GUNNER && place > 0) stop += place * (2.0 * radius + CHAIN_GAP);
-
         float& cooldown = enemies._enemy_cooldowns[s];
         cooldown = static_cast<float>(cooldown - dt);
-        const Vec2f q = enemies.enemy_positions[s];
-        if (cooldown > 0.0f || farther_than(center.x - q.x, center.y - q.y, stop + 1.0)) continue;
+        return !(cooldown > 0.0f) && attack(i, stop);
+    };
 
-        if (boss) {
-            const double wind_up = kind == R::WARDEN ? WARDEN_WIND_UP : BOSS_WIND_UP;
-            phase = static_cast<float>(wind_up);
-            _emit(BattleEvent::make(BattleEventType::boss_warning, to_vec(q), center, kind, wind_up)
-                      .with(EventKey::ability, CampaignCatalog::ability(kind)));
-        } else if (kind == R::TWIN_GUNNER) {
-            _hurt_core(i, R::info(kind).hit);
-            phase = static_cast<float>(TWIN_SHOT_GAP);
-            cooldown = static_cast<float>(R::info(kind).cooldown);
-        } else if (kind == R::SNIPER) {
-            phase = static_cast<float>(SNIPER_WIND_UP);
-            cooldown = static_cast<float>(R::info(kind).cooldown);
-            _emit(BattleEvent::make(BattleEventType::enemy_warning, to_vec(q), center, kind,
-                                    SNIPER_WIND_UP));
-        } else {
-            cooldown = static_cast<float>(R::info(kind).cooldown);
-            _hurt_core(i, R::info(kind).hit);
+    if (!ahead) {
+        for (int i = enemies.size() - 1; i >= 0; --i) {
+            if (i < enemies.size() && step_one(i)) return;
         }
-        if (game_over) return;
+        return;
+    }
+    // The walkers moved and cooled down above; the rest, and the attacks of
+    // those ready, go from the last index down. A lost battle puts back the
+    // walkers it did not reach.
+    for (int word = 3; word >= 0; --word) {
+        uint64_t visit = bits.visit[static_cast<size_t>(word)];
+        while (visit != 0) {
+            const int bit = 63 - std::countl_zero(visit);
+            visit &= ~(uint64_t{1} << bit);
+            const int i = word * 64 + bit;
+            const size_t s = static_cast<size_t>(i);
+            const bool walked = (bits.walked[static_cast<size_t>(word)] >> bit & 1) != 0;
+            if (!(walked
+                      ? attack(i, R::stop_distance(enemies.enemy_kinds[s], enemies.enemy_radii[s]))
+                      : step_one(i))) {
+                continue;
+            }
+            for (int j = 0; j < std::min(i, fours); ++j) {
+                const size_t t = static_cast<size_t>(j);
+                enemies.enemy_positions[t] = std::bit_cast<Vec2f>(ways[t].at);
+                enemies._enemy_cooldowns[t] = cooldowns_before[t];
+                enemies.enemy_phase[t] = phases_before[t];
+            }
+            return;
+        }
     }
 }
 
