@@ -69,6 +69,24 @@ public:
         _blank_rest[_count++] = true;
         return slot;
     }
+    // An event of a mould with its base keys set, the caller writes the
+    // fields of the mould's extras; "color" follows "module". A full queue
+    // pushes its oldest event out when evicts, else gives null.
+    BattleEvent* emplace_event(const BattleEvent& mould, BattleEventType type, Vec2 from, Vec2 to,
+                               int module, double value, bool evicts) {
+        if (_count == N) [[unlikely]] {
+            if (!evicts) return nullptr;
+            pop_front();
+        }
+        BattleEvent* e = emplace_from(mould);
+        e->type = type;
+        e->from = from;
+        e->to = to;
+        e->module = module;
+        e->color = module;
+        e->value = value;
+        return e;
+    }
     // Removes the oldest event. Out of line: only a full queue does it.
     [[gnu::noinline]] void pop_front() {
         if (_count == 0) return;
