@@ -49,9 +49,8 @@ bool contains_id(std::span<const int32_t> ids, int32_t id) {
 
 // What is left of a blow once an enemy of this kind has warded it off, scaled
 // for the player's side.
-inline double protected_damage(int kind, float phase, double amount, int penetration,
+inline double protected_damage(int kind, float phase, double amount, double p,
                                bool ignore_flat_armor, int64_t wave) {
-    const double p = static_cast<double>(std::max(0, penetration));
     double d = amount;
     if (kind == EnemyRoster::PLATED && phase > 0.0f) {
         d *= std::min(1.0, 0.65 + 0.035 * p);
@@ -102,6 +101,7 @@ inline BattleSimulation::Blow BattleSimulation::_blow_of(int module) const {
         b.pierce = clamp_level(pierce_levels[static_cast<size_t>(module)]);
         b.crit = clamp_level(crit_levels[static_cast<size_t>(module)]);
     }
+    b.rank = static_cast<double>(b.pierce);
     b.pierce_factor = 1.0 + 0.025 * b.pierce;
     return b;
 }
@@ -121,11 +121,12 @@ inline void BattleSimulation::_strike(size_t i, double amount, const Blow& blow)
     d *= blow.pierce_factor;
     if (critical) d *= 1.5 + 0.1 * c;
     float& phase = enemies.enemy_phase[i];
-    d = protected_damage(kind, phase, d, blow.pierce, boss_pulse, wave);
+    d = protected_damage(kind, phase, d, blow.rank, boss_pulse, wave);
 
     if (kind == EnemyRoster::PLATED && phase > 0.0f) phase = std::max(0.0f, phase - 1.0f);
     float& hp = enemies.enemy_hp[i];
-    hp = static_cast<float>(static_cast<double>(hp) - d);
+    const float left = static_cast<float>(static_cast<double>(hp) - d);
+    hp = left;
     const Vec2 at = to_vec(enemies.enemy_positions[i]);
     // The pulse striking a boss pushes the oldest event out of a full queue.
     static constexpr BattleEvent hit_shape =
@@ -136,7 +137,7 @@ inline void BattleSimulation::_strike(size_t i, double amount, const Blow& blow)
         e->critical = critical;
         e->boss = boss;
     }
-    if (hp > 0.0f) return;
+    if (left > 0.0f) return;
     _enemy_falls(static_cast<int>(i), module, at);
 }
 
@@ -188,8 +189,8 @@ double BattleSimulation::_damage_after_protection(int index, double amount, int 
                                                   bool ignore_flat_armor) const {
     if (index < 0 || index >= enemies.size()) return amount * PLAYER_DAMAGE_SCALE;
     const size_t i = static_cast<size_t>(index);
-    return protected_damage(enemies.enemy_kinds[i], enemies.enemy_phase[i], amount, penetration,
-                            ignore_flat_armor, wave);
+    return protected_damage(enemies.enemy_kinds[i], enemies.enemy_phase[i], amount,
+                            static_cast<double>(std::max(0, penetration)), ignore_flat_armor, wave);
 }
 
 // One quarter-beat volley of the core; true when a charge left.
@@ -425,9 +426,10 @@ void BattleSimulation::_area_damage(Vec2 point, double radius, double damage, in
     // From the last index, so a death moving the last enemy into the gap skips
     // no one, and what a death leaves behind waits for the next blow.
     for (size_t w = struck.size(); w-- > 0;) {
-        while (struck[w] != 0) {
-            const int bit = 63 - std::countl_zero(struck[w]);
-            struck[w] &= ~(uint64_t{1} << bit);
+        // Each word in a register: the blows never write the bits.
+        for (uint64_t bits = struck[w]; bits != 0;) {
+            const int bit = 63 - std::countl_zero(bits);
+            bits &= ~(uint64_t{1} << bit);
             const int i = static_cast<int>(w) * 64 + bit;
             if (i < enemies.size()) _strike(static_cast<size_t>(i), damage, blow);
         }

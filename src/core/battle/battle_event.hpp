@@ -161,6 +161,8 @@ public:
          clear_ready = false;
 
     static constexpr size_t LEAD_BYTES = 128;
+    // The base keys but "value" fill the first BASE_BYTES with padding only.
+    static constexpr size_t BASE_BYTES = 48;
     static constexpr uint64_t LEAD_KEYS = [] {
         uint64_t bits = 0;
         for (EventKey key : {EventKey::critical, EventKey::boss, EventKey::kill, EventKey::enemy_id,

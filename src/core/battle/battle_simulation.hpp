@@ -514,6 +514,7 @@ private:
         int module = 0;
         int pierce = 0;
         int crit = 0;
+        double rank = 0.0;  // the pierce rank as a real
         double pierce_factor = 1.0;
     };
     Blow _blow_of(int module) const;
