@@ -83,15 +83,17 @@ bool BattleSimulation::activate_combo(std::string_view id) {
 }
 
 bool BattleSimulation::_combo_active(int recipe) const {
-    if (recipe < 0 || recipe >= ComboCatalog::COUNT) return false;
+    // Asked on every hit of some weapons: no search while none is activated.
+    if (combos.empty() || recipe < 0 || recipe >= ComboCatalog::COUNT) return false;
     const auto& pair = ComboCatalog::PAIRS[static_cast<size_t>(recipe)];
     return contains(combos, recipe_id(recipe)) && is_equipped(pair[0]) && is_equipped(pair[1]);
 }
 
 bool BattleSimulation::_combo_ready(int recipe, double cooldown) {
-    if (!_combo_active(recipe)) return false;
+    if (recipe < 0 || recipe >= ComboCatalog::COUNT) return false;
+    // The cooling timer first: it is the cheaper look.
     float& timer = _combo_timers[static_cast<size_t>(recipe)];
-    if (timer > 0.0f) return false;
+    if (timer > 0.0f || !_combo_active(recipe)) return false;
     timer = static_cast<float>(cooldown);
     return true;
 }

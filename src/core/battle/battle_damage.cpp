@@ -49,9 +49,8 @@ bool contains_id(std::span<const int32_t> ids, int32_t id) {
 
 // What is left of a blow once an enemy of this kind has warded it off, scaled
 // for the player's side.
-inline double protected_damage(int kind, float phase, double amount, int penetration,
+inline double protected_damage(int kind, float phase, double amount, double p,
                                bool ignore_flat_armor, int64_t wave) {
-    const double p = static_cast<double>(std::max(0, penetration));
     double d = amount;
     if (kind == EnemyRoster::PLATED && phase > 0.0f) {
         d *= std::min(1.0, 0.65 + 0.035 * p);
@@ -91,49 +90,61 @@ std::pair<double, double> BattleSimulation::_attack_profile(int module) const {
     return {interval, _damage_factor(module)};
 }
 
-void BattleSimulation::_damage_enemy(int index, double amount, int module) {
-    if (index < 0 || index >= enemies.size()) return;
-    if (!std::isfinite(amount) || amount < 0.0) return;
-    const size_t i = static_cast<size_t>(index);
+inline BattleSimulation::Blow BattleSimulation::_blow_of(int module) const {
+    // Pierce and crit ranks of the source; the pulse has neither.
+    Blow b;
+    b.module = module;
+    if (module < 0) {
+        b.pierce = clamp_level(core_pierce_level);
+        b.crit = clamp_level(core_crit_level);
+    } else if (module < MODULE_COUNT) {
+        b.pierce = clamp_level(pierce_levels[static_cast<size_t>(module)]);
+        b.crit = clamp_level(crit_levels[static_cast<size_t>(module)]);
+    }
+    b.rank = static_cast<double>(b.pierce);
+    b.pierce_factor = 1.0 + 0.025 * b.pierce;
+    return b;
+}
+
+// Inline here: an area's blows share one source and skip the checks.
+inline void BattleSimulation::_strike(size_t i, double amount, const Blow& blow) {
+    const int module = blow.module;
     const int kind = enemies.enemy_kinds[i];
     const bool boss = _is_boss(kind);
     // The pulse strikes bosses three times as hard and ignores their armour.
     const bool boss_pulse = module == WeaponCatalog::PULSE && boss;
 
-    // Pierce and crit ranks of the source; the pulse has neither.
-    int p = 0;
-    int c = 0;
-    if (module < 0) {
-        p = clamp_level(core_pierce_level);
-        c = clamp_level(core_crit_level);
-    } else if (module < MODULE_COUNT) {
-        p = clamp_level(pierce_levels[static_cast<size_t>(module)]);
-        c = clamp_level(crit_levels[static_cast<size_t>(module)]);
-    }
-
     double d = boss_pulse ? amount * PULSE_BOSS_DAMAGE_SCALE : amount;
     bool critical = false;
+    const int c = blow.crit;
     if (c > 0) critical = _rng.randf() < std::min(0.65, 0.05 + 0.015 * c);
-    d *= 1.0 + 0.025 * p;
+    d *= blow.pierce_factor;
     if (critical) d *= 1.5 + 0.1 * c;
     float& phase = enemies.enemy_phase[i];
-    d = protected_damage(kind, phase, d, p, boss_pulse, wave);
+    d = protected_damage(kind, phase, d, blow.rank, boss_pulse, wave);
 
     if (kind == EnemyRoster::PLATED && phase > 0.0f) phase = std::max(0.0f, phase - 1.0f);
     float& hp = enemies.enemy_hp[i];
-    hp = static_cast<float>(static_cast<double>(hp) - d);
+    const float left = static_cast<float>(static_cast<double>(hp) - d);
+    hp = left;
     const Vec2 at = to_vec(enemies.enemy_positions[i]);
     // The pulse striking a boss pushes the oldest event out of a full queue.
-    static const BattleEvent hit_shape =
+    static constexpr BattleEvent hit_shape =
         BattleEvent::shape({EventKey::enemy_id, EventKey::critical, EventKey::boss});
-    if (BattleEvent* e = _emit_new(hit_shape, BattleEventType::hit, at, at, module, d,
-                                   module == WeaponCatalog::PULSE && boss)) {
+    if (BattleEvent* e = _events.emplace_event(hit_shape, BattleEventType::hit, at, at, module, d,
+                                               module == WeaponCatalog::PULSE && boss)) {
         e->enemy_id = enemies.enemy_ids[i];
         e->critical = critical;
         e->boss = boss;
     }
-    if (hp > 0.0f) return;
-    _enemy_falls(index, module, at);
+    if (left > 0.0f) return;
+    _enemy_falls(static_cast<int>(i), module, at);
+}
+
+void BattleSimulation::_damage_enemy(int index, double amount, int module) {
+    if (index < 0 || index >= enemies.size()) return;
+    if (!std::isfinite(amount) || amount < 0.0) return;
+    _strike(static_cast<size_t>(index), amount, _blow_of(module));
 }
 
 void BattleSimulation::_enemy_falls(int index, int module, Vec2 at) {
@@ -153,7 +164,7 @@ void BattleSimulation::_enemy_falls(int index, int module, Vec2 at) {
         _count_up(battle_energy, 8);
         if (!is_campaign()) _heal_core(35.0);
     }
-    static const BattleEvent burst_shape = BattleEvent::shape({EventKey::kill});
+    static constexpr BattleEvent burst_shape = BattleEvent::shape({EventKey::kill});
     if (BattleEvent* e =
             _emit_new(burst_shape, BattleEventType::burst, at, at, module, 1.8 * radius)) {
         e->kill = true;
@@ -178,8 +189,8 @@ double BattleSimulation::_damage_after_protection(int index, double amount, int 
                                                   bool ignore_flat_armor) const {
     if (index < 0 || index >= enemies.size()) return amount * PLAYER_DAMAGE_SCALE;
     const size_t i = static_cast<size_t>(index);
-    return protected_damage(enemies.enemy_kinds[i], enemies.enemy_phase[i], amount, penetration,
-                            ignore_flat_armor, wave);
+    return protected_damage(enemies.enemy_kinds[i], enemies.enemy_phase[i], amount,
+                            static_cast<double>(std::max(0, penetration)), ignore_flat_armor, wave);
 }
 
 // One quarter-beat volley of the core; true when a charge left.
@@ -410,20 +421,23 @@ void BattleSimulation::_area_damage(Vec2 point, double radius, double damage, in
             measure(to_vec(enemies.enemy_positions[static_cast<size_t>(i)]), i);
         }
     }
+    if (!std::isfinite(damage) || damage < 0.0) return;
+    const Blow blow = _blow_of(module);
     // From the last index, so a death moving the last enemy into the gap skips
     // no one, and what a death leaves behind waits for the next blow.
     for (size_t w = struck.size(); w-- > 0;) {
-        while (struck[w] != 0) {
-            const int bit = 63 - std::countl_zero(struck[w]);
-            struck[w] &= ~(uint64_t{1} << bit);
+        // Each word in a register: the blows never write the bits.
+        for (uint64_t bits = struck[w]; bits != 0;) {
+            const int bit = 63 - std::countl_zero(bits);
+            bits &= ~(uint64_t{1} << bit);
             const int i = static_cast<int>(w) * 64 + bit;
-            if (i < enemies.size()) _damage_enemy(i, damage, module);
+            if (i < enemies.size()) _strike(static_cast<size_t>(i), damage, blow);
         }
     }
 }
 
 void BattleSimulation::_explode(Vec2 point, double radius, double damage, int module) {
-    static const BattleEvent explosion_shape =
+    static constexpr BattleEvent explosion_shape =
         BattleEvent::shape({EventKey::radius, EventKey::damage});
     if (BattleEvent* e =
             _emit_new(explosion_shape, BattleEventType::explosion, point, point, module, radius)) {

@@ -161,6 +161,8 @@ public:
          clear_ready = false;
 
     static constexpr size_t LEAD_BYTES = 128;
+    // The base keys but "value" fill the first BASE_BYTES with padding only.
+    static constexpr size_t BASE_BYTES = 48;
     static constexpr uint64_t LEAD_KEYS = [] {
         uint64_t bits = 0;
         for (EventKey key : {EventKey::critical, EventKey::boss, EventKey::kill, EventKey::enemy_id,
@@ -171,14 +173,14 @@ public:
         return bits;
     }();
     // True when every extra key set lies in the first LEAD_BYTES.
-    bool lead_only() const { return (_present & ~LEAD_KEYS) == 0; }
+    constexpr bool lead_only() const { return (_present & ~LEAD_KEYS) == 0; }
 
     // An event with its base keys and no extras; "color" follows "module".
     static BattleEvent make(BattleEventType type, Vec2 from, Vec2 to, int module, double value);
     // A blank event with these extra keys set, in this order, each to its
     // field's blank value: a mould for events of one type, whose extras are
     // then written straight into their fields.
-    static BattleEvent shape(std::initializer_list<EventKey> keys);
+    static constexpr BattleEvent shape(std::initializer_list<EventKey> keys);
 
     // Sets an extra key and returns the event, so extras chain after make().
     // A value of the wrong kind for the key (a text for "radius") is ignored;
@@ -194,7 +196,7 @@ public:
     // both carry takes other's value.
     BattleEvent& merge_extras(const BattleEvent& other);
 
-    bool has(EventKey key) const { return (_present >> static_cast<unsigned>(key)) & 1u; }
+    constexpr bool has(EventKey key) const { return (_present >> static_cast<unsigned>(key)) & 1u; }
     // Extra keys in the order they were set.
     int extra_count() const { return _extra_count; }
     EventKey extra_at(int i) const { return _order[static_cast<size_t>(i)]; }
@@ -220,7 +222,7 @@ public:
     friend bool operator==(const BattleEvent& a, const BattleEvent& b);
 
 private:
-    bool _mark(EventKey key);
+    constexpr bool _mark(EventKey key);
 };
 
 // Defined here so that an event built with constant keys, as every one in the
@@ -325,13 +327,13 @@ inline BattleEvent BattleEvent::make(BattleEventType type, Vec2 from, Vec2 to, i
     return e;
 }
 
-inline BattleEvent BattleEvent::shape(std::initializer_list<EventKey> keys) {
+constexpr BattleEvent BattleEvent::shape(std::initializer_list<EventKey> keys) {
     BattleEvent e;
     for (EventKey key : keys) e._mark(key);
     return e;
 }
 
-inline bool BattleEvent::_mark(EventKey key) {
+constexpr bool BattleEvent::_mark(EventKey key) {
     if (has(key)) return true;
     if (_extra_count >= MAX_EXTRAS) return false;
     _present |= uint64_t{1} << static_cast<unsigned>(key);

@@ -7,7 +7,8 @@
 // remembers whether the event it holds has every extra it lacks at its blank
 // value; a mould whose extras all lie in the leading bytes then overwrites
 // only those bytes of such a slot (a hit touches 128 of its 432 bytes), and
-// the event left there is the mould to the bit.
+// the event left there is the mould in every field. An event whose base keys
+// are written next skips their bytes too; only padding keeps what it held.
 //
 // Only the slots held are ever copied: a battle is copied into a probe many
 // times, and most of the room is empty.
@@ -49,7 +50,7 @@ public:
     // Appends a copy of event; false, and nothing changes, when full.
     bool push_back(const BattleEvent& event) {
         if (_count == N) return false;
-        _copy_bytes(_slot(_count), &event, sizeof(BattleEvent));
+        _copy_bytes<0, sizeof(BattleEvent)>(_slot(_count), &event);
         _blank_rest[_count++] = false;
         return true;
     }
@@ -61,13 +62,25 @@ public:
     // Appends a copy of a mould made by BattleEvent::shape (or a blank event)
     // and returns it; null when full. The caller may then write the base keys,
     // the fields of the mould's extras and more extras through with().
-    BattleEvent* emplace_from(const BattleEvent& mould) {
-        if (_count == N) return nullptr;
-        BattleEvent* slot = _slot(_count);
-        const bool lead = _blank_rest[_count] && slot->lead_only() && mould.lead_only();
-        _copy_bytes(slot, &mould, lead ? BattleEvent::LEAD_BYTES : sizeof(BattleEvent));
-        _blank_rest[_count++] = true;
-        return slot;
+    BattleEvent* emplace_from(const BattleEvent& mould) { return _emplace<0>(mould); }
+    // An event of a mould with its base keys set, the caller writes the
+    // fields of the mould's extras; "color" follows "module". A full queue
+    // pushes its oldest event out when evicts, else gives null.
+    BattleEvent* emplace_event(const BattleEvent& mould, BattleEventType type, Vec2 from, Vec2 to,
+                               int module, double value, bool evicts) {
+        if (_count == N) [[unlikely]] {
+            if (!evicts) return nullptr;
+            pop_front();
+        }
+        // Its base keys are written next: their leading bytes need no copy.
+        BattleEvent* e = _emplace<BattleEvent::BASE_BYTES>(mould);
+        e->type = type;
+        e->from = from;
+        e->to = to;
+        e->module = module;
+        e->color = module;
+        e->value = value;
+        return e;
     }
     // Removes the oldest event. Out of line: only a full queue does it.
     [[gnu::noinline]] void pop_front() {
@@ -91,19 +104,30 @@ private:
     const BattleEvent* _slot(size_t i) const {
         return reinterpret_cast<const BattleEvent*>(_storage) + i;
     }
+    // The mould into the next slot; a slot whose rest is blank and a mould
+    // with no extra past the leading bytes take only those, from SKIP on.
+    template <size_t SKIP>
+    BattleEvent* _emplace(const BattleEvent& mould) {
+        static_assert(SKIP % 16 == 0 && SKIP <= BattleEvent::BASE_BYTES);
+        if (_count == N) return nullptr;
+        BattleEvent* slot = _slot(_count);
+        if (_blank_rest[_count] && slot->lead_only() && mould.lead_only()) {
+            _copy_bytes<SKIP, BattleEvent::LEAD_BYTES>(slot, &mould);
+        } else {
+            _copy_bytes<0, sizeof(BattleEvent)>(slot, &mould);
+        }
+        _blank_rest[_count++] = true;
+        return slot;
+    }
     // In 16-byte pieces: compilers make one string instruction of a single
     // large copy, and its start-up costs more than the copy.
-    static void _copy_bytes(BattleEvent* to, const BattleEvent* from, size_t bytes) {
-        static_assert(sizeof(BattleEvent) % 16 == 0 && BattleEvent::LEAD_BYTES % 16 == 0);
+    template <size_t FROM, size_t TO>
+    static void _copy_bytes(BattleEvent* to, const BattleEvent* from) {
+        static_assert(FROM % 16 == 0 && TO % 16 == 0 && TO <= sizeof(BattleEvent));
         unsigned char* t = reinterpret_cast<unsigned char*>(to);
         const unsigned char* f = reinterpret_cast<const unsigned char*>(from);
-        if (bytes == BattleEvent::LEAD_BYTES) {
-#pragma GCC unroll 16
-            for (size_t k = 0; k < BattleEvent::LEAD_BYTES; k += 16) std::memcpy(t + k, f + k, 16);
-            return;
-        }
 #pragma GCC unroll 64
-        for (size_t k = 0; k < sizeof(BattleEvent); k += 16) std::memcpy(t + k, f + k, 16);
+        for (size_t k = FROM; k < TO; k += 16) std::memcpy(t + k, f + k, 16);
     }
     void _copy_held(const BattleEventQueue& other) {
         if (other._count > 0) {

@@ -197,18 +197,7 @@ BattleEvent* BattleSimulation::_emit_new(BattleEventType type, Vec2 from, Vec2 t
 
 BattleEvent* BattleSimulation::_emit_new(const BattleEvent& shape, BattleEventType type, Vec2 from,
                                          Vec2 to, int module, double value, bool evicts) {
-    if (_events.full()) [[unlikely]] {
-        if (!evicts) return nullptr;
-        _events.pop_front();
-    }
-    BattleEvent* e = _events.emplace_from(shape);
-    e->type = type;
-    e->from = from;
-    e->to = to;
-    e->module = module;
-    e->color = module;
-    e->value = value;
-    return e;
+    return _events.emplace_event(shape, type, from, to, module, value, evicts);
 }
 
 bool BattleSimulation::_emit(BattleEventType type, Vec2 from, Vec2 to, int module, double value) {

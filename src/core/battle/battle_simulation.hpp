@@ -509,6 +509,17 @@ private:
     // (interval, damage factor) of a source.
     std::pair<double, double> _attack_profile(int module) const;
     void _damage_enemy(int index, double amount, int module);
+    // What a source brings to every blow it strikes: its pierce and crit ranks.
+    struct Blow {
+        int module = 0;
+        int pierce = 0;
+        int crit = 0;
+        double rank = 0.0;  // the pierce rank as a real
+        double pierce_factor = 1.0;
+    };
+    Blow _blow_of(int module) const;
+    // _damage_enemy once its index and amount are known to be good.
+    void _strike(size_t i, double amount, const Blow& blow);
     // The rest of a blow that left the enemy at index with no health.
     void _enemy_falls(int index, int module, Vec2 at);
     double _damage_after_protection(int index, double amount, int penetration,

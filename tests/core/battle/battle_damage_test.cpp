@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <span>
 #include <string>
@@ -318,6 +319,59 @@ TEST(BattleDamage, AreaDamageReachesInclusivelyAndVisitsFromTheLastIndex) {
     EXPECT_EQ(events[0].damage, 10.0);
     EXPECT_EQ(events[1].enemy_id, q.b.enemies.enemy_ids[2]);
     EXPECT_EQ(events[2].enemy_id, q.b.enemies.enemy_ids[0]);
+}
+
+TEST(BattleDamage, AnAreaStrikesEachEnemyInReachAsASingleHitWould) {
+    struct Case {
+        const char* name;
+        int module;
+        double amount;
+    };
+    const Case cases[] = {
+        {"a weapon with pierce and crit ranks", CANNON, 20.0},
+        {"the core with its own ranks", CORE, 20.0},
+        {"the pulse on a boss", PULSE, 20.0},
+        {"not a number", CANNON, std::nan("")},
+        {"infinite", CANNON, std::numeric_limits<double>::infinity()},
+        {"negative", CANNON, -5.0},
+    };
+    for (const Case& c : cases) {
+        QuietBattle area;
+        area.b.pierce_levels[CANNON] = 6;
+        area.b.crit_levels[CANNON] = 30;
+        area.b.core_pierce_level = 3;
+        area.b.core_crit_level = 20;
+        area.b.wave = 12;
+        // Every kind a blow treats apart, and one out of reach between them.
+        const int kinds[] = {R::GRUNT, R::PLATED, R::IRONCLAD, R::WARDEN, R::GRUNT, R::PLATED};
+        for (int k = 0; k < 6; ++k) {
+            Access::add_enemy(area.b, kinds[k], area.at(k == 4 ? 90.0 : 10.0 * k), 1.0e6f);
+        }
+        area.b.enemies.enemy_phase[1] = 2.0f;
+        area.b.enemies.enemy_phase[5] = 0.5f;
+        auto copy = std::make_unique<BattleSimulation>(area.b);
+        BattleSimulation& single = *copy;
+
+        Access::area_damage(area.b, area.at(0), 60.0, c.amount, c.module);
+        for (int i : {5, 3, 2, 1, 0}) Access::damage_enemy(single, i, c.amount, c.module);
+
+        const auto got = area.b.drain_events();
+        const auto want = single.drain_events();
+        ASSERT_EQ(got.size(), want.size()) << c.name;
+        for (size_t e = 0; e < got.size(); ++e) {
+            EXPECT_TRUE(got[e] == want[e]) << c.name << ", event " << e;
+        }
+        EXPECT_EQ(got.empty(), !std::isfinite(c.amount) || c.amount < 0.0) << c.name;
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(area.b.enemies.enemy_hp[static_cast<size_t>(i)],
+                      single.enemies.enemy_hp[static_cast<size_t>(i)])
+                << c.name << ", enemy " << i;
+            EXPECT_EQ(area.b.enemies.enemy_phase[static_cast<size_t>(i)],
+                      single.enemies.enemy_phase[static_cast<size_t>(i)])
+                << c.name << ", enemy " << i;
+        }
+        EXPECT_EQ(Access::rng(area.b), Access::rng(single)) << c.name;
+    }
 }
 
 TEST(BattleDamage, NearestEnemyIsStrictlyWithinAndSkipsExcludedIds) {

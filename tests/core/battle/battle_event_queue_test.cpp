@@ -148,12 +148,18 @@ TEST(BattleEventQueue, AMouldInAUsedSlotLeavesNothingOfTheEventBefore) {
     for (const Case& c : cases) {
         // On the heap: a slot that was never written holds whatever was there.
         auto q = std::make_unique<Queue>();
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < 6; ++round) {
             c.occupy(*q, round);
             q->clear();
-            BattleEvent* e = q->emplace_from(hit_mould());
+            // Odd rounds: the mould with its base keys, which skips their bytes.
+            BattleEvent* e = round % 2 == 0
+                                 ? q->emplace_from(hit_mould())
+                                 : q->emplace_event(hit_mould(), BattleEventType::hit, {3.5, -2.0},
+                                                    {3.5, -2.0}, 4, 12.5, false);
             ASSERT_NE(e, nullptr);
-            write_hit(*e, 77);
+            if (round % 2 == 0) write_hit(*e, 77);
+            e->enemy_id = 77;
+            e->boss = true;
             EXPECT_EQ(field_differences((*q)[0], expected), "") << c.name << ", round " << round;
             q->clear();
         }
@@ -222,6 +228,16 @@ TEST(BattleEventQueue, TheLeadingKeysLieInTheLeadingBytes) {
         const auto at = static_cast<size_t>(static_cast<const unsigned char*>(field) - base);
         EXPECT_LE(at + size, BattleEvent::LEAD_BYTES) << BattleEvent::key_name(key);
     }
+    // Before BASE_BYTES only the base keys but "value", and the type's padding.
+    const auto offset = [base](const void* field) {
+        return static_cast<size_t>(static_cast<const unsigned char*>(field) - base);
+    };
+    EXPECT_EQ(offset(&e.type), 0u);
+    EXPECT_EQ(offset(&e.from), 8u);
+    EXPECT_EQ(offset(&e.to), 24u);
+    EXPECT_EQ(offset(&e.module), 40u);
+    EXPECT_EQ(offset(&e.color) + sizeof(e.color), BattleEvent::BASE_BYTES);
+    EXPECT_EQ(offset(&e.value), BattleEvent::BASE_BYTES);
 }
 
 }  // namespace
