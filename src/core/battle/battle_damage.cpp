@@ -8,6 +8,8 @@
 #include <limits>
 #include <numbers>
 
+#include <emmintrin.h>
+
 #include "core/battle/battle_simulation.hpp"
 #include "core/battle/plane_math.hpp"
 #include "core/catalog/enemy_roster.hpp"
@@ -211,7 +213,7 @@ bool BattleSimulation::_fire_core(double scheduled_time) {
     // Nothing a volley does moves an enemy or changes what is incoming, so the
     // scores hold for all its targets.
     CoreTargetScores scores;
-    _core_target_scores(incoming, scores);
+    std::array<int, MAX_ENEMIES> listed;
 
     // Parallel lanes: 1 at level 0, then one more per three levels, at most 4.
     const int k = std::clamp(advanced_level("core:projectiles"), 0, MAX_MODULE_LEVEL);
@@ -228,8 +230,11 @@ bool BattleSimulation::_fire_core(double scheduled_time) {
 
     // The loop below takes at most one target per charge of its budget.
     std::array<int, MAX_VOLLEY_CHARGES> order;
-    const int ordered = _core_target_order(
-        scores, std::span<int>(order.data(), static_cast<size_t>(std::min(targets, budget))));
+    const int most = std::min(targets, budget);
+    const int scored = _core_target_scores(incoming, most, scores, listed);
+    const int ordered =
+        _core_target_order(scores, std::span<const int>(listed.data(), static_cast<size_t>(scored)),
+                           std::span<int>(order.data(), static_cast<size_t>(most)));
     for (int shot = 0; shot < targets && budget > 0; ++shot) {
         if (static_cast<int>(projectiles.size()) >= MAX_PROJECTILES) break;
         if (shot >= ordered) break;
@@ -292,28 +297,175 @@ void BattleSimulation::_core_incoming_damage(std::array<double, MAX_ENEMIES>& in
     }
 }
 
-void BattleSimulation::_core_target_scores(const std::array<double, MAX_ENEMIES>& incoming,
-                                           CoreTargetScores& out) const {
-    // Every enemy is scored, in range or not, without a branch on its range or
-    // kind: neither is easy to guess. A score out of range is never read.
-    for (int i = 0; i < enemies.size(); ++i) {
-        const size_t t = static_cast<size_t>(i);
-        CoreTargetScore& o = out[t];
-        const double d = length(to_vec(enemies.enemy_positions[t]) - center);
-        o.in_range = d <= CORE_RANGE;
+BattleSimulation::CoreTargetScore BattleSimulation::_core_target_score(
+    size_t t, double squared_distance, const std::array<double, MAX_ENEMIES>& incoming) const {
+    CoreTargetScore o;
+    const double d = std::sqrt(squared_distance);
+    o.in_range = d <= CORE_RANGE;
 
-        // Ranged attackers go first, the more so once they can hit the core.
-        const int kind = enemies.enemy_kinds[t];
-        const double r = static_cast<double>(enemies.enemy_radii[t]);
-        const int place = enemies.enemy_chain_orders[t];
-        const double stop = EnemyRoster::stop_distance(kind, r);
-        const double chained = place * (2.0 * r + CHAIN_GAP);
-        const double reach = kind == EnemyRoster::TWIN_GUNNER && place > 0 ? stop + chained : stop;
-        const double lead = d <= reach + 1.0 ? 140.0 : 45.0;
-        o.score = d - (EnemyRoster::is_ranged(kind) ? lead : 0.0);
-        // Charges already on their way will kill it: prefer someone else.
-        o.doomed = !(incoming[t] + 1e-6 < static_cast<double>(enemies.enemy_hp[t]));
+    // Ranged attackers go first, the more so once they can hit the core.
+    const int kind = enemies.enemy_kinds[t];
+    const double r = static_cast<double>(enemies.enemy_radii[t]);
+    const int place = enemies.enemy_chain_orders[t];
+    const double stop = EnemyRoster::stop_distance(kind, r);
+    const double chained = place * (2.0 * r + CHAIN_GAP);
+    const double reach = kind == EnemyRoster::TWIN_GUNNER && place > 0 ? stop + chained : stop;
+    const double lead = d <= reach + 1.0 ? 140.0 : 45.0;
+    o.score = d - (EnemyRoster::is_ranged(kind) ? lead : 0.0);
+    // Charges already on their way will kill it: prefer someone else.
+    o.doomed = !(incoming[t] + 1e-6 < static_cast<double>(enemies.enemy_hp[t]));
+    return o;
+}
+
+int BattleSimulation::_core_target_scores(const std::array<double, MAX_ENEMIES>& incoming, int most,
+                                          CoreTargetScores& out,
+                                          std::array<int, MAX_ENEMIES>& listed) const {
+    if (most <= 0) return 0;
+    const int n = enemies.size();
+    // Near enough the origin a float keeps the core's place to a few
+    // ten-thousandths, well inside the slack of the bounds.
+    const bool bounded = most < n && std::fabs(center.x) <= 4096.0 && std::fabs(center.y) <= 4096.0;
+    const int k = bounded ? _core_target_candidates(incoming, most, listed) : -1;
+    int m = k;
+    if (k < 0) {
+        m = n;
+        for (int i = 0; i < n; ++i) listed[static_cast<size_t>(i)] = i;
     }
+    // The exact score decides, the range too.
+    int kept = 0;
+    for (int c = 0; c < m; ++c) {
+        const size_t t = static_cast<size_t>(listed[static_cast<size_t>(c)]);
+        const Vec2 off = to_vec(enemies.enemy_positions[t]) - center;
+        out[t] = _core_target_score(t, dot(off, off), incoming);
+        listed[static_cast<size_t>(kept)] = static_cast<int>(t);
+        kept += out[t].in_range ? 1 : 0;
+    }
+    return kept;
+}
+
+int BattleSimulation::_core_target_candidates(const std::array<double, MAX_ENEMIES>& incoming,
+                                              int most,
+                                              std::array<int, MAX_ENEMIES>& listed) const {
+    // Four at a time without a branch, in floats: bounds lo <= score <= hi of
+    // each enemy in range and not doomed, else none; lo also of those too
+    // near the edge of the range to tell (hi needs them surely in). The
+    // columns hold the whole capacity, so the last four may read spare slots.
+    constexpr double RANGE_SQUARED = CORE_RANGE * CORE_RANGE;
+    constexpr float SLACK = 1e-2f;  // far above a float root's error here
+    constexpr float NONE = std::numeric_limits<float>::infinity();
+    static_assert(MAX_ENEMIES % 4 == 0);
+    const int n = enemies.size();
+    const int blocks = (n + 3) / 4;
+    alignas(16) std::array<float, MAX_ENEMIES> low;
+    std::array<float, MAX_ENEMIES / 4> block_high;  // least hi of each four
+
+    const __m128 cx = _mm_set1_ps(static_cast<float>(center.x));
+    const __m128 cy = _mm_set1_ps(static_cast<float>(center.y));
+    const __m128 surely_in = _mm_set1_ps(static_cast<float>(RANGE_SQUARED * (1.0 - 1e-4)));
+    const __m128 maybe_in = _mm_set1_ps(static_cast<float>(RANGE_SQUARED * (1.0 + 1e-4)));
+    const __m128d margin = _mm_set1_pd(1e-6);
+    const __m128 none = _mm_set1_ps(NONE);
+    const __m128 slack = _mm_set1_ps(SLACK);
+    const __m128i lane = _mm_set_epi32(3, 2, 1, 0);
+    const __m128i count = _mm_set1_epi32(n);
+    const auto kind_is = [](__m128i k, int kind) {
+        return _mm_castsi128_ps(_mm_cmpeq_epi32(k, _mm_set1_epi32(kind)));
+    };
+    const auto stop_of = [](__m128 is, int kind) {
+        return _mm_and_ps(is, _mm_set1_ps(static_cast<float>(EnemyRoster::info(kind).stop)));
+    };
+    const auto select = [](__m128 is, __m128 yes, __m128 no) {
+        return _mm_or_ps(_mm_and_ps(is, yes), _mm_andnot_ps(is, no));
+    };
+    // Not doomed, as the exact score decides it, two at a time.
+    const auto alive_two = [&](size_t i) {
+        const __m128d hp = _mm_cvtps_pd(_mm_castsi128_ps(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&enemies.enemy_hp[i]))));
+        return _mm_castpd_ps(_mm_cmplt_pd(_mm_add_pd(_mm_loadu_pd(&incoming[i]), margin), hp));
+    };
+    const float* at = &enemies.enemy_positions[0].x;
+    for (int b = 0; b < blocks; ++b) {
+        const size_t t = static_cast<size_t>(4 * b);
+        const __m128 p0 = _mm_loadu_ps(at + 2 * t);      // x0 y0 x1 y1
+        const __m128 p1 = _mm_loadu_ps(at + 2 * t + 4);  // x2 y2 x3 y3
+        const __m128 dx = _mm_sub_ps(_mm_shuffle_ps(p0, p1, _MM_SHUFFLE(2, 0, 2, 0)), cx);
+        const __m128 dy = _mm_sub_ps(_mm_shuffle_ps(p0, p1, _MM_SHUFFLE(3, 1, 3, 1)), cy);
+        const __m128 x = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
+        const __m128 d = _mm_sqrt_ps(x);
+        const __m128 inside = _mm_castsi128_ps(
+            _mm_cmplt_epi32(_mm_add_epi32(lane, _mm_set1_epi32(static_cast<int>(t))), count));
+        const __m128 alive = _mm_and_ps(
+            inside, _mm_shuffle_ps(alive_two(t), alive_two(t + 2), _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128 maybe = _mm_and_ps(alive, _mm_cmple_ps(x, maybe_in));
+        const __m128 surely = _mm_and_ps(alive, _mm_cmple_ps(x, surely_in));
+
+        // The reach that decides a ranged enemy's lead, as the exact score has it.
+        const __m128i k =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(&enemies.enemy_kinds[t]));
+        const __m128 shooter = kind_is(k, EnemyRoster::SHOOTER);
+        const __m128 artillery = kind_is(k, EnemyRoster::ARTILLERY);
+        const __m128 twin = kind_is(k, EnemyRoster::TWIN_GUNNER);
+        const __m128 sniper = kind_is(k, EnemyRoster::SNIPER);
+        const __m128 ranged = _mm_or_ps(_mm_or_ps(shooter, artillery), _mm_or_ps(twin, sniper));
+        const __m128i place =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(&enemies.enemy_chain_orders[t]));
+        const __m128 r = _mm_loadu_ps(&enemies.enemy_radii[t]);
+        const __m128 follows =
+            _mm_and_ps(twin, _mm_castsi128_ps(_mm_cmpgt_epi32(place, _mm_setzero_si128())));
+        const __m128 chained =
+            _mm_mul_ps(_mm_cvtepi32_ps(place),
+                       _mm_add_ps(_mm_add_ps(r, r), _mm_set1_ps(static_cast<float>(CHAIN_GAP))));
+        const __m128 stop = _mm_or_ps(_mm_or_ps(stop_of(shooter, EnemyRoster::SHOOTER),
+                                                stop_of(artillery, EnemyRoster::ARTILLERY)),
+                                      _mm_or_ps(stop_of(twin, EnemyRoster::TWIN_GUNNER),
+                                                stop_of(sniper, EnemyRoster::SNIPER)));
+        const __m128 reach =
+            _mm_add_ps(_mm_add_ps(stop, _mm_and_ps(follows, chained)), _mm_set1_ps(1.0f));
+        const auto lead = [&](__m128 in) {
+            return _mm_and_ps(ranged, select(in, _mm_set1_ps(140.0f), _mm_set1_ps(45.0f)));
+        };
+        // The largest lead it may have sets the low bound, the least the high one.
+        const __m128 lead_most = lead(_mm_cmple_ps(d, _mm_add_ps(reach, slack)));
+        const __m128 lead_least = lead(_mm_cmple_ps(d, _mm_sub_ps(reach, slack)));
+        const __m128 lo = _mm_sub_ps(_mm_sub_ps(d, slack), lead_most);
+        const __m128 hi = _mm_sub_ps(_mm_add_ps(d, slack), lead_least);
+        _mm_store_ps(&low[t], select(maybe, lo, none));
+        __m128 h = select(surely, hi, none);
+        h = _mm_min_ps(h, _mm_movehl_ps(h, h));
+        h = _mm_min_ss(h, _mm_shuffle_ps(h, h, _MM_SHUFFLE(1, 1, 1, 1)));
+        block_high[static_cast<size_t>(b)] = _mm_cvtss_f32(h);
+    }
+    // Counting the fours by their least high bound, in steps of 8 from -144,
+    // gives a bound that at least `most` fours hold someone in range and not
+    // doomed scoring below: the last score taken is no higher, no doomed one
+    // is taken, and only those whose low bound reaches it can be. Rounding
+    // only ever moves a four up a step.
+    constexpr int STEPS = 48;  // -144 .. 240, then those with no bound
+    std::array<int, STEPS + 1> fours{};
+    for (int b = 0; b < blocks; ++b) {
+        const float h = std::min(block_high[static_cast<size_t>(b)], 1e4f);
+        const int step = static_cast<int>((h + 144.0f) * 0.125f);
+        ++fours[static_cast<size_t>(std::clamp(step, 0, STEPS))];
+    }
+    float last = NONE;
+    for (int step = 0, below = 0; step < STEPS; ++step) {
+        below += fours[static_cast<size_t>(step)];
+        if (below >= most) {
+            last = -144.0f + 8.0f * static_cast<float>(step + 1);
+            break;
+        }
+    }
+    if (!(last < NONE)) return -1;
+
+    int k = 0;
+    const __m128 bound = _mm_set1_ps(last);
+    for (int b = 0; b < blocks; ++b) {
+        const __m128 reaches = _mm_cmple_ps(_mm_load_ps(&low[static_cast<size_t>(4 * b)]), bound);
+        for (unsigned m = static_cast<unsigned>(_mm_movemask_ps(reaches)); m != 0; m &= m - 1) {
+            listed[static_cast<size_t>(k++)] = 4 * b + std::countr_zero(m);
+        }
+    }
+    return k;
 }
 
 int BattleSimulation::_core_target_order(const CoreTargetScores& scores,
@@ -325,6 +477,12 @@ int BattleSimulation::_core_target_order(const CoreTargetScores& scores,
         in_range[static_cast<size_t>(n)] = i;
         n += scores[static_cast<size_t>(i)].in_range ? 1 : 0;
     }
+    return _core_target_order(scores, std::span<const int>(in_range.data(), static_cast<size_t>(n)),
+                              order);
+}
+
+int BattleSimulation::_core_target_order(const CoreTargetScores& scores,
+                                         std::span<const int> listed, std::span<int> order) const {
     // a goes before b, an earlier index: equals keep the order of the table.
     const auto before = [&scores](int a, int b) {
         const CoreTargetScore& x = scores[static_cast<size_t>(a)];
@@ -333,8 +491,7 @@ int BattleSimulation::_core_target_order(const CoreTargetScores& scores,
     };
     const int most = static_cast<int>(order.size());
     int held = 0;
-    for (int c = 0; c < n; ++c) {
-        const int i = in_range[static_cast<size_t>(c)];
+    for (const int i : listed) {
         if (held == most && (held == 0 || !before(i, order[static_cast<size_t>(held - 1)]))) {
             continue;
         }

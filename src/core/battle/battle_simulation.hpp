@@ -536,13 +536,27 @@ private:
         bool doomed = false;
     };
     using CoreTargetScores = std::array<CoreTargetScore, MAX_ENEMIES>;
-    void _core_target_scores(const std::array<double, MAX_ENEMIES>& incoming,
-                             CoreTargetScores& out) const;
+    // The score of one enemy, from the square of its distance to the core.
+    CoreTargetScore _core_target_score(size_t index, double squared_distance,
+                                       const std::array<double, MAX_ENEMIES>& incoming) const;
+    // Scores the enemies in range that may be among the first `most` targets
+    // of a volley and lists their indices in table order; returns how many.
+    // Entries not listed are left as they were, unless `most` reaches the
+    // table's size: then every enemy is scored.
+    int _core_target_scores(const std::array<double, MAX_ENEMIES>& incoming, int most,
+                            CoreTargetScores& out, std::array<int, MAX_ENEMIES>& listed) const;
+    // Lists, in table order, a few enemies among which the first `most`
+    // targets surely are (not all of them in range); -1 when it cannot tell.
+    int _core_target_candidates(const std::array<double, MAX_ENEMIES>& incoming, int most,
+                                std::array<int, MAX_ENEMIES>& listed) const;
     // The order in which a volley takes its targets, the first order.size()
     // of it: those in range, the ones not doomed first, each group by score
     // and then by table index (what taking the best one again and again, each
     // one taken left out, gives). Returns how many were written.
     int _core_target_order(const CoreTargetScores& scores, std::span<int> order) const;
+    // The same over the listed indices only, given in table order.
+    int _core_target_order(const CoreTargetScores& scores, std::span<const int> listed,
+                           std::span<int> order) const;
     // Nearest enemy strictly within radius whose id is not excluded, -1 none.
     int _nearest_to(Vec2 point, double radius, std::span<const int32_t> excluded) const;
     // The same choice by walking the whole table.

@@ -580,6 +580,63 @@ TEST(BattleCoreTargeting, AVolleyTakesItsTargetsAsIfChoosingTheBestOneAgainAndAg
     }
 }
 
+TEST(BattleCoreTargeting, AVolleyScoringOnlyItsLikelyTargetsTakesTheSameOnes) {
+    // Crowds where bounds on the scores must not lose a target: mixed ones
+    // with doomed enemies and equal scores; ones where every enemy stands a
+    // hair inside or outside the core's range; and ones where the best
+    // targets are ranged kinds a hair inside or beyond the reach that gives
+    // them their lead (twin gunner followers too), the melee kinds further.
+    const std::array<int, 9> kinds = {R::GRUNT, R::SHOOTER, R::ARTILLERY, R::TWIN_GUNNER, R::SNIPER,
+                                      R::BRUTE, R::WARDEN,  R::RUNNER,    R::IRONCLAD};
+    uint64_t state = 0x9e3779b97f4a7c15ull;
+    const auto draw = [&state](double span) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(state >> 11) * (1.0 / 9007199254740992.0) * span;
+    };
+    // Off by 10^-from down to 1e-7, either way.
+    const auto hair = [&draw](double from) {
+        return (draw(2.0) - 1.0) * std::pow(10.0, -from - draw(7.0 - from));
+    };
+    for (int round = 0; round < 90; ++round) {
+        QuietBattle q;
+        const int crowd = round % 3;  // 0 mixed, 1 at the range's edge, 2 at the reach's
+        const int count = round % 2 == 0 ? BattleSimulation::MAX_ENEMIES : 30 + round;
+        Access::Incoming incoming{};
+        for (int e = 0; e < count; ++e) {
+            const int kind = kinds[static_cast<size_t>(draw(kinds.size()))];
+            const float radius = static_cast<float>(R::info(kind).radius);
+            const int32_t place = kind == R::TWIN_GUNNER ? static_cast<int32_t>(draw(4)) - 1 : -1;
+            const double reach =
+                R::stop_distance(kind, radius) + 1.0 +
+                (place > 0 ? place * (2.0 * radius + BattleSimulation::CHAIN_GAP) : 0.0);
+            double distance = crowd == 0 ? 40.0 * static_cast<int>(draw(8)) : 60.0 + draw(200.0);
+            if (crowd == 1) distance = BattleSimulation::CORE_RANGE + hair(5.0);
+            if (crowd == 2 && R::is_ranged(kind)) distance = reach + hair(3.0);
+            const double a = round % 4 < 2 ? draw(2.0 * std::numbers::pi)
+                                           : std::numbers::pi / 2.0 * static_cast<int>(draw(4));
+            const int i = Access::add_enemy(
+                q.b, kind,
+                {q.b.center.x + distance * std::cos(a), q.b.center.y + distance * std::sin(a)},
+                10.0f, radius);
+            q.b.enemies.enemy_chain_orders[static_cast<size_t>(i)] = place;
+            // Some crowds are mostly doomed.
+            const double doomed = crowd == 0 && round % 4 == 0 ? 0.9 : 0.2;
+            if (draw(1.0) < doomed) incoming[static_cast<size_t>(i)] = 10.0;
+        }
+        Access::Scores all;
+        std::array<int, BattleSimulation::MAX_ENEMIES> listed;
+        Access::core_target_scores(q.b, incoming, BattleSimulation::MAX_ENEMIES, all, listed);
+        for (int most : {1, 2, 3, 7, 11, 24}) {
+            std::array<int, 24> order{};
+            const int got = Access::core_target_order(
+                q.b, all, std::span<int>(order.data(), static_cast<size_t>(most)));
+            EXPECT_EQ(Access::core_volley_targets(q.b, incoming, most),
+                      std::vector<int>(order.begin(), order.begin() + got))
+                << "round " << round << ", most " << most;
+        }
+    }
+}
+
 // ---- The volley --------------------------------------------------------------
 
 TEST(BattleCoreVolley, NoTwoChargesGoToAnEnemyChargesInFlightWillKill) {

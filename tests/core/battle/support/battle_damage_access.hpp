@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <vector>
 
 #include "core/battle/battle_simulation.hpp"
 
@@ -40,7 +41,8 @@ struct BattleDamageTestAccess {
                                  const Incoming& incoming) {
         // As a volley chooses: the scores once, each id already taken left out.
         B::CoreTargetScores scores;
-        b._core_target_scores(incoming, scores);
+        std::array<int, B::MAX_ENEMIES> listed;
+        b._core_target_scores(incoming, B::MAX_ENEMIES, scores, listed);
         for (int i = 0; i < b.enemies.size(); ++i) {
             const int32_t id = b.enemies.enemy_ids[static_cast<size_t>(i)];
             if (std::find(excluded.begin(), excluded.end(), id) != excluded.end()) {
@@ -52,6 +54,22 @@ struct BattleDamageTestAccess {
     }
     static int core_target_order(const B& b, const Scores& scores, std::span<int> order) {
         return b._core_target_order(scores, order);
+    }
+    static int core_target_scores(const B& b, const Incoming& incoming, int most, Scores& out,
+                                  std::array<int, B::MAX_ENEMIES>& listed) {
+        return b._core_target_scores(incoming, most, out, listed);
+    }
+    // The first `most` targets of a volley as _fire_core finds them: only
+    // the enemies that may be among them scored.
+    static std::vector<int> core_volley_targets(const B& b, const Incoming& incoming, int most) {
+        Scores scores;
+        std::array<int, B::MAX_ENEMIES> listed;
+        const int k = b._core_target_scores(incoming, most, scores, listed);
+        std::vector<int> order(static_cast<size_t>(std::max(most, 0)));
+        const int got = b._core_target_order(
+            scores, std::span<const int>(listed.data(), static_cast<size_t>(k)), order);
+        order.resize(static_cast<size_t>(got));
+        return order;
     }
     static int nearest_to(const B& b, Vec2 point, double radius,
                           std::span<const int32_t> excluded = {}) {
