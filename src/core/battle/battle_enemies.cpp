@@ -212,8 +212,7 @@ constexpr std::array<double, BattleSimulation::ENEMY_COUNT + 1> WALK_STOP = [] {
     std::array<double, BattleSimulation::ENEMY_COUNT + 1> t{};
     t[0] = -1.0;
     for (int k = 0; k < BattleSimulation::ENEMY_COUNT; ++k) {
-        t[static_cast<size_t>(k) + 1] =
-            k == R::WEAVER ? -1.0 : R::KINDS[static_cast<size_t>(k)].stop;
+        t[static_cast<size_t>(k) + 1] = R::KINDS[static_cast<size_t>(k)].stop;
     }
     for (int k : CampaignCatalog::BOSS_KINDS) t[static_cast<size_t>(k) + 1] = -2.0;
     return t;
@@ -262,6 +261,8 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
     const __m256d melee = _mm256_set1_pd(R::MELEE_REACH);
     const __m256d sprint_range = _mm256_set1_pd(SPRINT_RANGE);
     const __m256d sprint_factor = _mm256_set1_pd(SPRINT_FACTOR);
+    const __m256d inf = _mm256_set1_pd(std::numeric_limits<double>::infinity());
+    const __m256d weave_sway = _mm256_set1_pd(WEAVE_SWAY);
     const __m256d dash_cycle = _mm256_set1_pd(DASH_CYCLE);
     const __m256d two_cycles = _mm256_set1_pd(2.0 * DASH_CYCLE);
     const __m256d dash_stop = _mm256_set1_pd(DASH_STOP_AT);
@@ -282,8 +283,29 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
     const __m128i kind_count = _mm_set1_epi32(BattleSimulation::ENEMY_COUNT);
     __m128i followers = _mm_setzero_si128();
     __m256d bosses = zero;
-    // Measured first, so the roots and divisions overlap.
+    // Measured first, so the roots and divisions overlap; and the sine of
+    // every Weaver's new phase, so the walk makes no call.
     measure_four_at_a_time(at, n, center, ways);
+    const __m256d weave_step = _mm256_set1_pd(WEAVE_RATE * dt);
+    alignas(16) std::array<float, EnemyTable::CAPACITY> sines;
+    for (int j = 0; j + 4 <= n; j += 4) {
+        const size_t s = static_cast<size_t>(j);
+        const __m128i kinds =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.enemy_kinds.data() + s));
+        const __m128 weaver =
+            _mm_andnot_ps(_mm_cmpgt_ps(_mm_loadu_ps(e.enemy_stun.data() + s), _mm_setzero_ps()),
+                          _mm_castsi128_ps(_mm_cmpeq_epi32(kinds, _mm_set1_epi32(R::WEAVER))));
+        _mm_store_ps(sines.data() + s, _mm_setzero_ps());
+        int lanes = _mm_movemask_ps(weaver);
+        if (lanes == 0) continue;
+        alignas(16) float woven[4];
+        _mm_store_ps(woven, _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(phases + s)),
+                                                          weave_step)));
+        for (; lanes != 0; lanes &= lanes - 1) {
+            const int lane = std::countr_zero(static_cast<unsigned>(lanes));
+            sines[s + static_cast<size_t>(lane)] = std::sin(woven[lane]);
+        }
+    }
     int k = 0;
     for (; k + 4 <= n; k += 4) {
         const size_t s = static_cast<size_t>(k);
@@ -312,8 +334,8 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
         const __m256d px = _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
         const __m256d py = _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
         const __m256d d = _mm256_loadu_pd(ways.distance.data() + s);
-        const __m256d ux = _mm256_loadu_pd(ways.dir_x.data() + s);
-        const __m256d uy = _mm256_loadu_pd(ways.dir_y.data() + s);
+        const __m256d way_x = _mm256_loadu_pd(ways.dir_x.data() + s);
+        const __m256d way_y = _mm256_loadu_pd(ways.dir_y.data() + s);
 
         // A Dasher's cycle, where it needs no fmod and gives no warning.
         const __m128 phase = _mm_loadu_ps(phases + s);
@@ -337,8 +359,32 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
         const __m128 winding = _mm_and_ps(_mm_cmpgt_ps(phase, zero_f), _mm_castsi128_ps(wind_up));
         const __m128 walked = _mm_andnot_ps(_mm_or_ps(_mm_or_ps(stunned, winding), dash_left),
                                             narrow(_mm256_cmp_pd(code, zero, _CMP_GE_OQ)));
+
+        // A Weaver sways off its way by the sine of its new phase.
+        const __m128 weaver = _mm_castsi128_ps(_mm_cmpeq_epi32(kinds, _mm_set1_epi32(R::WEAVER)));
+        const __m128 woven = _mm256_cvtpd_ps(_mm256_add_pd(before, weave_step));
+        __m256d ux = way_x;
+        __m256d uy = way_y;
+        if (_mm_movemask_ps(_mm_and_ps(walked, weaver)) != 0) {
+            const __m256d sway =
+                _mm256_mul_pd(_mm256_cvtps_pd(_mm_load_ps(sines.data() + s)), weave_sway);
+            const __m256d nx = _mm256_add_pd(ux, _mm256_mul_pd(uy, sway));
+            const __m256d ny = _mm256_sub_pd(uy, _mm256_mul_pd(ux, sway));
+            const __m256d swayed =
+                _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(nx, nx), _mm256_mul_pd(ny, ny)));
+            const __m256d lanes = widen(_mm_and_ps(walked, weaver));
+            const __m256d weaves =
+                _mm256_and_pd(lanes, _mm256_and_pd(_mm256_cmp_pd(swayed, zero, _CMP_GT_OQ),
+                                                   _mm256_cmp_pd(swayed, inf, _CMP_LT_OQ)));
+            ux = _mm256_or_pd(_mm256_and_pd(weaves, _mm256_div_pd(nx, swayed)),
+                              _mm256_andnot_pd(lanes, ux));
+            uy = _mm256_or_pd(_mm256_and_pd(weaves, _mm256_div_pd(ny, swayed)),
+                              _mm256_andnot_pd(lanes, uy));
+        }
+        const __m128 turned =
+            _mm_or_ps(_mm_and_ps(dasher, _mm256_cvtpd_ps(cycle)), _mm_and_ps(weaver, woven));
         _mm_storeu_ps(phases + s,
-                      _mm_blendv_ps(phase, _mm256_cvtpd_ps(cycle), _mm_and_ps(walked, dasher)));
+                      _mm_blendv_ps(phase, turned, _mm_and_ps(walked, _mm_or_ps(dasher, weaver))));
         const __m256d dash_pace =
             _mm256_or_pd(_mm256_and_pd(_mm256_cmp_pd(cycle, dash_stop, _CMP_LT_OQ), dash_walk),
                          _mm256_andnot_pd(_mm256_cmp_pd(cycle, dash_go, _CMP_LT_OQ), dash_rush));
