@@ -207,7 +207,8 @@ namespace {
 
 // How the four-at-a-time walk treats a kind, indexed by kind + 1 (0 for an
 // unknown kind): the stop distance of one it walks (0 for melee, which stop
-// past their radius), -1 for one left to the walk below, -2 for a boss.
+// past their radius), -1 for an unknown kind, left to the walk below, -2 for
+// a boss.
 constexpr std::array<double, BattleSimulation::ENEMY_COUNT + 1> WALK_STOP = [] {
     std::array<double, BattleSimulation::ENEMY_COUNT + 1> t{};
     t[0] = -1.0;
@@ -510,11 +511,8 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
         wide &&
         walk_four_at_a_time(enemies, enemies.size(), center, dt, motion, field_reach, field_slow,
                             ways, cooldowns_before.data(), phases_before.data(), bits, fours);
+    // Measured there whether or not it walked.
     int measured = fours;
-    if (wide && !ahead) {
-        measured =
-            measure_four_at_a_time(enemies.enemy_positions.data(), enemies.size(), center, ways);
-    }
 #if defined(__SSE2__)
     // What the fours leave, two at a time: the same roots and divisions, each
     // exactly rounded, so every way is bit for bit what measure() gives.
