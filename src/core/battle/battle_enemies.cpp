@@ -131,57 +131,54 @@ struct Way {
     Dir dir;
 };
 
+// Every enemy's way, a column for each part, so four are read at once.
+struct Ways {
+    std::array<uint64_t, EnemyTable::CAPACITY> at;
+    std::array<double, EnemyTable::CAPACITY> distance;
+    std::array<double, EnemyTable::CAPACITY> dir_x;
+    std::array<double, EnemyTable::CAPACITY> dir_y;
+
+    Way operator[](size_t s) const { return {at[s], distance[s], {dir_x[s], dir_y[s]}}; }
+    void set(size_t s, const Way& w) {
+        at[s] = w.at;
+        distance[s] = w.distance;
+        dir_x[s] = w.dir.x;
+        dir_y[s] = w.dir.y;
+    }
+};
+
 #if defined(__x86_64__)
 bool has_avx() {
     return __builtin_cpu_supports("avx");
 }
 
-// Ways of four enemies, the first two at a and the next two at b; the same
+// Ways of n enemies four at a time, as many as fill whole fours; the same
 // roots and divisions as two at a time, each exactly rounded, so every way is
-// bit for bit the same.
-struct FourWays {
-    __m256d x, y, distance, dir_x, dir_y;
-};
-__attribute__((target("avx"))) inline FourWays measure_four(__m128 a, __m128 b, Vec2 center,
-                                                            Way* ways) {
+// bit for bit the same. Only where the processor has AVX.
+__attribute__((target("avx"))) int measure_four_at_a_time(const Vec2f* at, int n, Vec2 center,
+                                                          Ways& ways) {
+    const __m256d cx = _mm256_set1_pd(center.x);
+    const __m256d cy = _mm256_set1_pd(center.y);
     const __m256d zero = _mm256_setzero_pd();
     const __m256d inf = _mm256_set1_pd(std::numeric_limits<double>::infinity());
-    const __m256d px = _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
-    const __m256d py = _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
-    const __m256d tx = _mm256_sub_pd(_mm256_set1_pd(center.x), px);
-    const __m256d ty = _mm256_sub_pd(_mm256_set1_pd(center.y), py);
-    const __m256d d = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(tx, tx), _mm256_mul_pd(ty, ty)));
-    const __m256d ok =
-        _mm256_and_pd(_mm256_cmp_pd(d, zero, _CMP_GT_OQ), _mm256_cmp_pd(d, inf, _CMP_LT_OQ));
-    const __m256d ux = _mm256_and_pd(_mm256_div_pd(tx, d), ok);
-    const __m256d uy = _mm256_and_pd(_mm256_div_pd(ty, d), ok);
-    const __m128 ats[2] = {a, b};
-    const __m128d lengths[2] = {_mm256_castpd256_pd128(d), _mm256_extractf128_pd(d, 1)};
-    const __m128d xs[2] = {_mm256_castpd256_pd128(ux), _mm256_extractf128_pd(ux, 1)};
-    const __m128d ys[2] = {_mm256_castpd256_pd128(uy), _mm256_extractf128_pd(uy, 1)};
-    for (int h = 0; h < 2; ++h) {
-        Way& w0 = ways[2 * h];
-        Way& w1 = ways[2 * h + 1];
-        _mm_storel_pi(reinterpret_cast<__m64*>(&w0.at), ats[h]);
-        _mm_storeh_pi(reinterpret_cast<__m64*>(&w1.at), ats[h]);
-        _mm_storel_pd(&w0.distance, lengths[h]);
-        _mm_storeh_pd(&w1.distance, lengths[h]);
-        _mm_storel_pd(&w0.dir.x, xs[h]);
-        _mm_storeh_pd(&w1.dir.x, xs[h]);
-        _mm_storel_pd(&w0.dir.y, ys[h]);
-        _mm_storeh_pd(&w1.dir.y, ys[h]);
-    }
-    return {px, py, d, ux, uy};
-}
-
-// Ways of n enemies four at a time, as many as fill whole fours. Only where
-// the processor has AVX.
-__attribute__((target("avx"))) int measure_four_at_a_time(const Vec2f* at, int n, Vec2 center,
-                                                          Way* ways) {
     int k = 0;
     for (; k + 4 <= n; k += 4) {
-        measure_four(_mm_loadu_ps(reinterpret_cast<const float*>(at + k)),
-                     _mm_loadu_ps(reinterpret_cast<const float*>(at + k + 2)), center, ways + k);
+        const size_t s = static_cast<size_t>(k);
+        const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(at + s));
+        const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(at + s + 2));
+        const __m256d tx =
+            _mm256_sub_pd(cx, _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))));
+        const __m256d ty =
+            _mm256_sub_pd(cy, _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+        const __m256d d =
+            _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(tx, tx), _mm256_mul_pd(ty, ty)));
+        const __m256d ok =
+            _mm256_and_pd(_mm256_cmp_pd(d, zero, _CMP_GT_OQ), _mm256_cmp_pd(d, inf, _CMP_LT_OQ));
+        _mm_storeu_ps(reinterpret_cast<float*>(ways.at.data() + s), a);
+        _mm_storeu_ps(reinterpret_cast<float*>(ways.at.data() + s + 2), b);
+        _mm256_storeu_pd(ways.distance.data() + s, d);
+        _mm256_storeu_pd(ways.dir_x.data() + s, _mm256_and_pd(_mm256_div_pd(tx, d), ok));
+        _mm256_storeu_pd(ways.dir_y.data() + s, _mm256_and_pd(_mm256_div_pd(ty, d), ok));
     }
     return k;
 }
@@ -189,7 +186,7 @@ __attribute__((target("avx"))) int measure_four_at_a_time(const Vec2f* at, int n
 bool has_avx() {
     return false;
 }
-int measure_four_at_a_time(const Vec2f*, int, Vec2, Way*) {
+int measure_four_at_a_time(const Vec2f*, int, Vec2, Ways&) {
     return 0;
 }
 #endif
@@ -210,13 +207,13 @@ namespace {
 
 // How the four-at-a-time walk treats a kind, indexed by kind + 1 (0 for an
 // unknown kind): the stop distance of one it walks (0 for melee, which stop
-// past their radius), -1 for one left to the walk below, -2 for a boss.
+// past their radius), -1 for an unknown kind, left to the walk below, -2 for
+// a boss.
 constexpr std::array<double, BattleSimulation::ENEMY_COUNT + 1> WALK_STOP = [] {
     std::array<double, BattleSimulation::ENEMY_COUNT + 1> t{};
     t[0] = -1.0;
     for (int k = 0; k < BattleSimulation::ENEMY_COUNT; ++k) {
-        t[static_cast<size_t>(k) + 1] =
-            k == R::WEAVER ? -1.0 : R::KINDS[static_cast<size_t>(k)].stop;
+        t[static_cast<size_t>(k) + 1] = R::KINDS[static_cast<size_t>(k)].stop;
     }
     for (int k : CampaignCatalog::BOSS_KINDS) t[static_cast<size_t>(k) + 1] = -2.0;
     return t;
@@ -250,7 +247,7 @@ __attribute__((target("avx"))) inline __m256d widen(__m128 m) {
 __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Vec2 center,
                                                         double dt, double motion,
                                                         double field_reach, double field_slow,
-                                                        Way* ways, float* cooldowns_before,
+                                                        Ways& ways, float* cooldowns_before,
                                                         float* phases_before, WalkBits& bits,
                                                         int& fours) {
     Vec2f* at = e.enemy_positions.data();
@@ -265,6 +262,8 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
     const __m256d melee = _mm256_set1_pd(R::MELEE_REACH);
     const __m256d sprint_range = _mm256_set1_pd(SPRINT_RANGE);
     const __m256d sprint_factor = _mm256_set1_pd(SPRINT_FACTOR);
+    const __m256d inf = _mm256_set1_pd(std::numeric_limits<double>::infinity());
+    const __m256d weave_sway = _mm256_set1_pd(WEAVE_SWAY);
     const __m256d dash_cycle = _mm256_set1_pd(DASH_CYCLE);
     const __m256d two_cycles = _mm256_set1_pd(2.0 * DASH_CYCLE);
     const __m256d dash_stop = _mm256_set1_pd(DASH_STOP_AT);
@@ -285,6 +284,29 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
     const __m128i kind_count = _mm_set1_epi32(BattleSimulation::ENEMY_COUNT);
     __m128i followers = _mm_setzero_si128();
     __m256d bosses = zero;
+    // Measured first, so the roots and divisions overlap; and the sine of
+    // every Weaver's new phase, so the walk makes no call.
+    measure_four_at_a_time(at, n, center, ways);
+    const __m256d weave_step = _mm256_set1_pd(WEAVE_RATE * dt);
+    alignas(16) std::array<float, EnemyTable::CAPACITY> sines;
+    for (int j = 0; j + 4 <= n; j += 4) {
+        const size_t s = static_cast<size_t>(j);
+        const __m128i kinds =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.enemy_kinds.data() + s));
+        const __m128 weaver =
+            _mm_andnot_ps(_mm_cmpgt_ps(_mm_loadu_ps(e.enemy_stun.data() + s), _mm_setzero_ps()),
+                          _mm_castsi128_ps(_mm_cmpeq_epi32(kinds, _mm_set1_epi32(R::WEAVER))));
+        _mm_store_ps(sines.data() + s, _mm_setzero_ps());
+        int lanes = _mm_movemask_ps(weaver);
+        if (lanes == 0) continue;
+        alignas(16) float woven[4];
+        _mm_store_ps(woven, _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(phases + s)),
+                                                          weave_step)));
+        for (; lanes != 0; lanes &= lanes - 1) {
+            const int lane = std::countr_zero(static_cast<unsigned>(lanes));
+            sines[s + static_cast<size_t>(lane)] = std::sin(woven[lane]);
+        }
+    }
     int k = 0;
     for (; k + 4 <= n; k += 4) {
         const size_t s = static_cast<size_t>(k);
@@ -310,12 +332,11 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
 
         const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(at + s));
         const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(at + s + 2));
-        const FourWays w = measure_four(a, b, center, ways + s);
-        const __m256d px = w.x;
-        const __m256d py = w.y;
-        const __m256d d = w.distance;
-        const __m256d ux = w.dir_x;
-        const __m256d uy = w.dir_y;
+        const __m256d px = _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256d py = _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m256d d = _mm256_loadu_pd(ways.distance.data() + s);
+        const __m256d way_x = _mm256_loadu_pd(ways.dir_x.data() + s);
+        const __m256d way_y = _mm256_loadu_pd(ways.dir_y.data() + s);
 
         // A Dasher's cycle, where it needs no fmod and gives no warning.
         const __m128 phase = _mm_loadu_ps(phases + s);
@@ -326,8 +347,8 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
                                             _mm256_cmp_pd(cycled, dash_cycle, _CMP_LT_OQ));
         const __m256d second = _mm256_and_pd(_mm256_cmp_pd(cycled, dash_cycle, _CMP_GE_OQ),
                                              _mm256_cmp_pd(cycled, two_cycles, _CMP_LT_OQ));
-        const __m256d cycle = _mm256_or_pd(_mm256_and_pd(first, cycled),
-                                       _mm256_and_pd(second, _mm256_sub_pd(cycled, dash_cycle)));
+        const __m256d cycle = _mm256_or_pd(
+            _mm256_and_pd(first, cycled), _mm256_and_pd(second, _mm256_sub_pd(cycled, dash_cycle)));
         const __m256d warns = _mm256_and_pd(_mm256_cmp_pd(before, dash_stop, _CMP_LT_OQ),
                                             _mm256_cmp_pd(cycle, dash_stop, _CMP_GE_OQ));
         const __m128 dasher = _mm_castsi128_ps(_mm_cmpeq_epi32(kinds, _mm_set1_epi32(R::DASHER)));
@@ -339,8 +360,32 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
         const __m128 winding = _mm_and_ps(_mm_cmpgt_ps(phase, zero_f), _mm_castsi128_ps(wind_up));
         const __m128 walked = _mm_andnot_ps(_mm_or_ps(_mm_or_ps(stunned, winding), dash_left),
                                             narrow(_mm256_cmp_pd(code, zero, _CMP_GE_OQ)));
+
+        // A Weaver sways off its way by the sine of its new phase.
+        const __m128 weaver = _mm_castsi128_ps(_mm_cmpeq_epi32(kinds, _mm_set1_epi32(R::WEAVER)));
+        const __m128 woven = _mm256_cvtpd_ps(_mm256_add_pd(before, weave_step));
+        __m256d ux = way_x;
+        __m256d uy = way_y;
+        if (_mm_movemask_ps(_mm_and_ps(walked, weaver)) != 0) {
+            const __m256d sway =
+                _mm256_mul_pd(_mm256_cvtps_pd(_mm_load_ps(sines.data() + s)), weave_sway);
+            const __m256d nx = _mm256_add_pd(ux, _mm256_mul_pd(uy, sway));
+            const __m256d ny = _mm256_sub_pd(uy, _mm256_mul_pd(ux, sway));
+            const __m256d swayed =
+                _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(nx, nx), _mm256_mul_pd(ny, ny)));
+            const __m256d lanes = widen(_mm_and_ps(walked, weaver));
+            const __m256d weaves =
+                _mm256_and_pd(lanes, _mm256_and_pd(_mm256_cmp_pd(swayed, zero, _CMP_GT_OQ),
+                                                   _mm256_cmp_pd(swayed, inf, _CMP_LT_OQ)));
+            ux = _mm256_or_pd(_mm256_and_pd(weaves, _mm256_div_pd(nx, swayed)),
+                              _mm256_andnot_pd(lanes, ux));
+            uy = _mm256_or_pd(_mm256_and_pd(weaves, _mm256_div_pd(ny, swayed)),
+                              _mm256_andnot_pd(lanes, uy));
+        }
+        const __m128 turned =
+            _mm_or_ps(_mm_and_ps(dasher, _mm256_cvtpd_ps(cycle)), _mm_and_ps(weaver, woven));
         _mm_storeu_ps(phases + s,
-                      _mm_blendv_ps(phase, _mm256_cvtpd_ps(cycle), _mm_and_ps(walked, dasher)));
+                      _mm_blendv_ps(phase, turned, _mm_and_ps(walked, _mm_or_ps(dasher, weaver))));
         const __m256d dash_pace =
             _mm256_or_pd(_mm256_and_pd(_mm256_cmp_pd(cycle, dash_stop, _CMP_LT_OQ), dash_walk),
                          _mm256_andnot_pd(_mm256_cmp_pd(cycle, dash_go, _CMP_LT_OQ), dash_rush));
@@ -417,14 +462,14 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
     if (plain) return true;
     for (int j = 0; j < k; ++j) {
         const size_t s = static_cast<size_t>(j);
-        at[s] = std::bit_cast<Vec2f>(ways[s].at);
+        at[s] = std::bit_cast<Vec2f>(ways.at[s]);
         cooldowns[s] = cooldowns_before[s];
         phases[s] = phases_before[s];
     }
     return false;
 }
 #else
-bool walk_four_at_a_time(EnemyTable&, int, Vec2, double, double, double, double, Way*, float*,
+bool walk_four_at_a_time(EnemyTable&, int, Vec2, double, double, double, double, Ways&, float*,
                          float*, WalkBits&, int& fours) {
     fours = 0;
     return false;
@@ -445,7 +490,7 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
     // Every enemy's way to the centre, measured in one pass before the walk so
     // the roots and divisions overlap; the walk takes it while the enemy still
     // stands where it was measured, bit for bit, and measures again otherwise.
-    std::array<Way, MAX_ENEMIES> ways;
+    Ways ways;
     const auto measure = [this](Vec2f p) {
         const double to_x = center.x - p.x;
         const double to_y = center.y - p.y;
@@ -463,14 +508,11 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
     WalkBits bits{};
     int fours = 0;
     const bool ahead =
-        wide && walk_four_at_a_time(enemies, enemies.size(), center, dt, motion, field_reach,
-                                    field_slow, ways.data(), cooldowns_before.data(),
-                                    phases_before.data(), bits, fours);
+        wide &&
+        walk_four_at_a_time(enemies, enemies.size(), center, dt, motion, field_reach, field_slow,
+                            ways, cooldowns_before.data(), phases_before.data(), bits, fours);
+    // Measured there whether or not it walked.
     int measured = fours;
-    if (wide && !ahead) {
-        measured = measure_four_at_a_time(enemies.enemy_positions.data(), enemies.size(), center,
-                                          ways.data());
-    }
 #if defined(__SSE2__)
     // What the fours leave, two at a time: the same roots and divisions, each
     // exactly rounded, so every way is bit for bit what measure() gives.
@@ -489,22 +531,17 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
             const __m128d ok = _mm_and_pd(_mm_cmpgt_pd(d, zero), _mm_cmplt_pd(d, inf));
             const __m128d ux = _mm_and_pd(_mm_div_pd(tx, d), ok);
             const __m128d uy = _mm_and_pd(_mm_div_pd(ty, d), ok);
-            Way& w0 = ways[k];
-            Way& w1 = ways[k + 1];
-            w0.at = std::bit_cast<uint64_t>(p0);
-            w1.at = std::bit_cast<uint64_t>(p1);
-            _mm_storel_pd(&w0.distance, d);
-            _mm_storeh_pd(&w1.distance, d);
-            _mm_storel_pd(&w0.dir.x, ux);
-            _mm_storeh_pd(&w1.dir.x, ux);
-            _mm_storel_pd(&w0.dir.y, uy);
-            _mm_storeh_pd(&w1.dir.y, uy);
+            ways.at[k] = std::bit_cast<uint64_t>(p0);
+            ways.at[k + 1] = std::bit_cast<uint64_t>(p1);
+            _mm_storeu_pd(ways.distance.data() + k, d);
+            _mm_storeu_pd(ways.dir_x.data() + k, ux);
+            _mm_storeu_pd(ways.dir_y.data() + k, uy);
         }
     }
 #endif
     for (; measured < enemies.size(); ++measured) {
         const size_t k = static_cast<size_t>(measured);
-        ways[k] = measure(enemies.enemy_positions[k]);
+        ways.set(k, measure(enemies.enemy_positions[k]));
     }
 
     // The attack of one whose cooldown ran out, if it stands within reach of
@@ -554,7 +591,7 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
         if (PLAIN_WALKER[static_cast<size_t>(std::clamp(kind, -1, ENEMY_COUNT)) + 1] &&
             !(enemies.enemy_stun[s] > 0.0f) && enemies.enemy_leader_ids[s] < 0) {
             const Vec2f p = enemies.enemy_positions[s];
-            const Way way = ways[s].at == std::bit_cast<uint64_t>(p) ? ways[s] : measure(p);
+            const Way way = ways.at[s] == std::bit_cast<uint64_t>(p) ? ways[s] : measure(p);
             const double d = way.distance;
             const double stop = R::stop_distance(kind, enemies.enemy_radii[s]);
             const double m = d <= field_reach ? field_slow : 1.0;
@@ -622,7 +659,7 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
         }
 
         const Vec2f p = enemies.enemy_positions[s];
-        const Way way = ways[s].at == std::bit_cast<uint64_t>(p) ? ways[s] : measure(p);
+        const Way way = ways.at[s] == std::bit_cast<uint64_t>(p) ? ways[s] : measure(p);
         const double d = way.distance;
         Dir dir = way.dir;
         const double radius = enemies.enemy_radii[s];
@@ -676,7 +713,7 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
             }
             for (int j = 0; j < std::min(i, fours); ++j) {
                 const size_t t = static_cast<size_t>(j);
-                enemies.enemy_positions[t] = std::bit_cast<Vec2f>(ways[t].at);
+                enemies.enemy_positions[t] = std::bit_cast<Vec2f>(ways.at[t]);
                 enemies._enemy_cooldowns[t] = cooldowns_before[t];
                 enemies.enemy_phase[t] = phases_before[t];
             }

@@ -405,6 +405,38 @@ TEST(BattleAttacks, TheKillingBlowEndsThePass) {
     EXPECT_NEAR(distance_to_centre(b, grunt), 250, 1e-4) << "the lower index never moved";
 }
 
+// A crowd as wide as the walk takes four at a time: every enemy below the
+// one whose hit ends the battle stands, cools down and turns as before, every
+// one above it has had its step.
+TEST(BattleAttacks, TheKillingBlowLeavesTheWholeCrowdBelowItAsItWas) {
+    BattleSimulation b;
+    quiet(b);
+    constexpr int KINDS[] = {R::GRUNT, R::DASHER, R::WEAVER, R::SPRINTER, R::ARTILLERY};
+    for (int i = 0; i < 14; ++i) {
+        const double a = 0.4 * i;
+        place(b, KINDS[i % 5], 260 * std::cos(a), 260 * std::sin(a));
+    }
+    const int killer = place(b, R::GRUNT, 0, -35, 0.0f);
+    for (int i = 0; i < 5; ++i) place(b, KINDS[i], -270, 20.0 * i);
+    for (int i = 0; i < b.enemies.size(); ++i) b.enemies.enemy_phase[static_cast<size_t>(i)] = 0.5f;
+    const EnemyTable before = b.enemies;
+    b.health = 0.1;
+    Access::move_enemies(b, 0.1, 1.0);
+    ASSERT_TRUE(b.game_over);
+    for (int i = 0; i < b.enemies.size(); ++i) {
+        const size_t s = static_cast<size_t>(i);
+        const bool stepped = i >= killer;
+        EXPECT_EQ(std::bit_cast<uint64_t>(b.enemies.enemy_positions[s]) !=
+                      std::bit_cast<uint64_t>(before.enemy_positions[s]),
+                  stepped && i != killer)
+            << i;
+        EXPECT_EQ(b.enemies._enemy_cooldowns[s] != before._enemy_cooldowns[s], stepped) << i;
+        if (!stepped) {
+            EXPECT_EQ(b.enemies.enemy_phase[s], before.enemy_phase[s]) << i;
+        }
+    }
+}
+
 TEST(BattleAttacks, SectorShieldAbsorbsFromItsArc) {
     struct Case {
         const char* name;
