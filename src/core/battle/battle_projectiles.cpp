@@ -93,14 +93,18 @@ int BattleSimulation::_live_projectile_count() const {
 
 void BattleSimulation::_compact_projectiles() {
     if (_spent_projectiles == 0) return;
+    const size_t count = projectiles.size();
+    // Those before the first spent one stay where they are.
     size_t kept = 0;
-    for (size_t i = 0; i < projectiles.size(); ++i) {
-        if (_projectile_spent[i]) continue;
-        if (kept != i) projectiles[kept] = projectiles[i];
-        ++kept;
+    while (kept < count && !_projectile_spent[kept]) ++kept;
+    for (size_t i = kept; i < count; ++i) {
+        if (_projectile_spent[i]) {
+            _projectile_spent[i] = false;  // every mark lies in this stretch
+            continue;
+        }
+        projectiles[kept++] = projectiles[i];
     }
     while (projectiles.size() > kept) projectiles.pop_back();
-    _projectile_spent.fill(false);
     _spent_projectiles = 0;
 }
 
