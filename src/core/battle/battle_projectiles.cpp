@@ -1,6 +1,7 @@
 // Projectiles: flight, wall bounces, swept hits and the secondary bodies.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -134,15 +135,20 @@ int BattleSimulation::_live_projectile_count() const {
 
 void BattleSimulation::_compact_projectiles() {
     if (_spent_projectiles == 0) return;
+    const size_t count = projectiles.size();
+    // Those before the first spent one stay where they are.
     size_t kept = 0;
-    for (size_t i = 0; i < projectiles.size(); ++i) {
-        if (_projectile_spent[i]) continue;
-        if (kept != i) projectiles[kept] = projectiles[i];
-        ++kept;
+    while (kept < count && !_projectile_spent[kept]) ++kept;
+    for (size_t i = kept; i < count; ++i) {
+        if (_projectile_spent[i]) {
+            _projectile_spent[i] = false;  // every mark lies in this stretch
+            continue;
+        }
+        projectiles[kept++] = projectiles[i];
     }
     while (projectiles.size() > kept) projectiles.pop_back();
-    _projectile_spent.fill(false);
     _spent_projectiles = 0;
+    _mines_listed_up_to = 0;  // the mines moved
 }
 
 void BattleSimulation::_refresh_enemy_grid() {
@@ -219,6 +225,7 @@ void BattleSimulation::_update_projectiles(double dt) {
     if (count == 0) return;
     _enemy_grid.build(enemies, arena, {enemies.size(), kills, _next_enemy_id});
     _enemy_grid_live = true;
+    _mines_listed_up_to = 0;
     int bursts = 0;
     const double most_turn = std::min(std::numbers::pi, ROCKET_TURN_RATE * dt);
     const Vec2 turn = from_angle(most_turn);
@@ -465,14 +472,31 @@ void BattleSimulation::_trigger_mine_chain(const Projectile& parent) {
     const double reach = (40.0 + 10.0 * static_cast<double>(parent.rank)) * (1.0 + 0.1 * c);
     const int most = std::min(8, c + 1);
     int marked = 0;
-    for (size_t j = 0; j < projectiles.size() && marked < most; ++j) {
+    // Only mines can be set off: walk the bits of the mines, then whatever
+    // joined the projectiles since they were taken, in table order.
+    static_assert(MAX_PROJECTILES <= 128);
+    if (_mines_listed_up_to == 0) {
+        _mine_bits = {};
+        for (size_t j = 0; j < projectiles.size(); ++j) {
+            const uint64_t mine = projectiles[j].kind == ProjectileKind::mine ? 1 : 0;
+            _mine_bits[j / 64] |= mine << (j % 64);
+        }
+        _mines_listed_up_to = projectiles.size();
+    }
+    const auto mark = [&](size_t j) {
         Projectile& q = projectiles[j];
-        if (&q == &parent || _projectile_spent[j]) continue;
-        if (q.kind != ProjectileKind::mine || q.chain_triggered) continue;
-        if (distance(q.position, parent.position) > reach) continue;
+        if (&q == &parent || _projectile_spent[j]) return;
+        if (q.kind != ProjectileKind::mine || q.chain_triggered) return;
+        if (distance(q.position, parent.position) > reach) return;
         q.chain_triggered = true;
         ++marked;
+    };
+    for (size_t w = 0; w < _mine_bits.size(); ++w) {
+        for (uint64_t bits = _mine_bits[w]; bits != 0 && marked < most; bits &= bits - 1) {
+            mark(w * 64 + static_cast<size_t>(std::countr_zero(bits)));
+        }
     }
+    for (size_t j = _mines_listed_up_to; j < projectiles.size() && marked < most; ++j) mark(j);
 }
 
 }  // namespace zivolo

@@ -772,6 +772,13 @@ private:
     // The battle as it stood at the start of the current wave; not saved with
     // the snapshot.
     Dict _wave_checkpoint;
+
+    // Only within one projectile update, once a burst has asked: which of the
+    // first _mines_listed_up_to projectiles are mines, a bit each (0 while not
+    // listed). Last in the battle, so that the members the step reads most
+    // keep their places.
+    std::array<uint64_t, 2> _mine_bits{};
+    size_t _mines_listed_up_to = 0;
 };
 
 }  // namespace zivolo

@@ -4,13 +4,15 @@
 //
 // A ricochet ball may pass through every enemy of the table on one leg, so the
 // list holds up to 220 ids; yet most projectiles strike one or two. Copies and
-// comparisons therefore touch only the ids held, which keeps moving the
-// projectile list around cheap. It never allocates.
+// comparisons therefore touch only the ids held (a short list copies its first
+// eight places whole), which keeps moving the projectile list around cheap. It
+// never allocates.
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -22,7 +24,9 @@ class HitIdList {
 public:
     static constexpr size_t CAPACITY = 220;
 
-    HitIdList() = default;
+    // The first SHORT ids are always set, so that a short list copies as one
+    // fixed block.
+    HitIdList() { std::memset(_ids.data(), 0, SHORT * sizeof(int32_t)); }
     HitIdList(const HitIdList& other) { _copy_from(other); }
     HitIdList& operator=(const HitIdList& other) {
         if (this != &other) _copy_from(other);
@@ -83,13 +87,21 @@ public:
     }
 
 private:
+    // Most lists are short: a block of fixed size is a few moves, where a
+    // copy of the exact length is a call.
+    static constexpr size_t SHORT = 8;
+
     void _copy_from(const HitIdList& other) {
         _count = other._count;
-        std::copy_n(other._ids.begin(), _count, _ids.begin());
+        if (_count <= SHORT) {
+            std::memcpy(_ids.data(), other._ids.data(), SHORT * sizeof(int32_t));
+        } else {
+            std::copy_n(other._ids.begin(), _count, _ids.begin());
+        }
     }
 
     // The count first, so it shares a cache line with the first ids. Only
-    // the first _count entries are ever read.
+    // the first _count entries are ever read as ids.
     size_t _count = 0;
     std::array<int32_t, CAPACITY> _ids;
 };

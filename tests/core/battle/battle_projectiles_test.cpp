@@ -665,5 +665,33 @@ TEST(ProjectileMine, MinesGoneInThisUpdateTakeNoPlaceInAChain) {
     EXPECT_TRUE(b->projectiles[0].chain_triggered);
 }
 
+TEST(ProjectileMine, AChainAfterTheListClosedUpWithinTheUpdateFindsItsMine) {
+    // A split while the list is full closes it up in the middle of the update;
+    // a later burst must still find the mine that moved down.
+    auto b = quiet_battle();
+    set_card(*b, "mines:chain", 1);
+    set_card(*b, "ricochet:split", 2);
+    while (b->projectiles.size() < BattleSimulation::MAX_PROJECTILES - 5) {
+        launch(*b, Kind::cannon, 0, {100, 200}, {});
+    }
+    const Vec2 late = {150, 300};  // bursts last, its chain reaching 55 px
+    lay_mine(*b, late, true);
+    enemy_at(*b, {late.x, late.y + 20});
+    launch(*b, Kind::ricochet, 4, {500, CORE.y}, {300, 0}, 20.0, 3);  // splits at the wall
+    const Vec2 early = {400, 650};  // bursts first, far from the others
+    lay_mine(*b, early, true);
+    enemy_at(*b, {early.x, early.y + 20});
+    launch(*b, Kind::cannon, 0, {100, 700}, {});
+    const int64_t neighbour = lay_mine(*b, {late.x + 50, late.y}, false).id;
+    ASSERT_TRUE(b->projectiles.full());
+
+    Weapons::update_projectiles(*b, 0.05);
+    // Both armed mines gone, one split ball added (the list had room for one).
+    EXPECT_EQ(b->projectiles.size(), BattleSimulation::MAX_PROJECTILES - 1);
+    const Projectile* n = find(*b, neighbour);
+    ASSERT_NE(n, nullptr);
+    EXPECT_TRUE(n->chain_triggered);
+}
+
 }  // namespace
 }  // namespace zivolo
