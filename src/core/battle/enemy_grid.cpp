@@ -185,7 +185,116 @@ bool EnemyGrid::wide_sweep() {
 #endif
 }
 
-void EnemyGrid::build(const EnemyTable& table, Rect2 area, Stamp stamp) {
+namespace {
+
+// Where each enemy's bucket lies across and down, and the bucket it makes.
+struct Buckets {
+    Vec2 origin;
+    Vec2 inverse;
+    Vec2 last;
+    int columns;
+};
+
+#if defined(__SSE2__)
+// Column and row pairs (c0 r0 c1 r1 | c2 r2 c3 r3) of four enemies become
+// their four buckets, row * columns + column, in 16 bits: neither is above 31.
+inline __m128i four_buckets(__m128i first, __m128i second, __m128i weights) {
+    const __m128i cells = _mm_madd_epi16(_mm_packs_epi32(first, second), weights);
+    return _mm_packs_epi32(cells, cells);
+}
+
+// Counts four enemies into their buckets and notes where each went.
+inline void count_four(__m128i cells, uint16_t* start, uint16_t* cell_of) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(cell_of), cells);
+    ++start[_mm_extract_epi16(cells, 0)];
+    ++start[_mm_extract_epi16(cells, 1)];
+    ++start[_mm_extract_epi16(cells, 2)];
+    ++start[_mm_extract_epi16(cells, 3)];
+}
+
+// The enemies below the returned count, four at a time: the same bucket
+// arithmetic as EnemyGrid's _row and _column, lane by lane. Their radii go
+// into four running maxima, each taking a radius only when it is larger, as
+// std::max would, so one that is not a number counts for nothing.
+int count_fours_pairs(const EnemyTable& t, const Buckets& b, uint16_t* start, uint16_t* cell_of,
+                      float* most) {
+    const int n = t.size();
+    const Vec2f* at = t.enemy_positions.data();
+    const float* r = t.enemy_radii.data();
+    __m128 largest = _mm_setzero_ps();
+    const __m128d origin = _mm_loadu_pd(&b.origin.x);
+    const __m128d inverse = _mm_loadu_pd(&b.inverse.x);
+    const __m128d last = _mm_loadu_pd(&b.last.x);
+    const __m128d zero = _mm_setzero_pd();
+    const __m128i weights = _mm_set1_epi32(1 | (b.columns << 16));
+    const auto pair = [&](__m128 two) {
+        const __m128d b0 = _mm_mul_pd(_mm_sub_pd(_mm_cvtps_pd(two), origin), inverse);
+        const __m128d b1 =
+            _mm_mul_pd(_mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(two, two)), origin), inverse);
+        return _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(b0, zero), last)),
+                                  _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(b1, zero), last)));
+    };
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const float* p = &at[i].x;
+        const __m128i cells =
+            four_buckets(pair(_mm_loadu_ps(p)), pair(_mm_loadu_ps(p + 4)), weights);
+        count_four(cells, start, cell_of + i);
+        largest = _mm_max_ps(_mm_loadu_ps(r + i), largest);
+    }
+    _mm_storeu_ps(most, largest);
+    return i;
+}
+#endif
+
+#if defined(ZIVOLO_SWEEP_QUADS)
+// As count_fours_pairs, each pair of enemies in one wide register.
+[[gnu::target("avx")]] int count_fours_quads(const EnemyTable& t, const Buckets& b, uint16_t* start,
+                                             uint16_t* cell_of, float* most) {
+    const int n = t.size();
+    const Vec2f* at = t.enemy_positions.data();
+    const float* r = t.enemy_radii.data();
+    __m128 largest = _mm_setzero_ps();
+    const __m256d origin = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(&b.origin.x));
+    const __m256d inverse = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(&b.inverse.x));
+    const __m256d last = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(&b.last.x));
+    const __m256d zero = _mm256_setzero_pd();
+    const __m128i weights = _mm_set1_epi32(1 | (b.columns << 16));
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const float* p = &at[i].x;
+        // A lambda would not take the target, so both pairs are spelt out.
+        const __m256d v0 =
+            _mm256_mul_pd(_mm256_sub_pd(_mm256_cvtps_pd(_mm_loadu_ps(p)), origin), inverse);
+        const __m256d v1 =
+            _mm256_mul_pd(_mm256_sub_pd(_mm256_cvtps_pd(_mm_loadu_ps(p + 4)), origin), inverse);
+        const __m128i cells = four_buckets(
+            _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(v0, zero), last)),
+            _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(v1, zero), last)), weights);
+        count_four(cells, start, cell_of + i);
+        largest = _mm_max_ps(_mm_loadu_ps(r + i), largest);
+    }
+    _mm_storeu_ps(most, largest);
+    return i;
+}
+#endif
+
+int count_fours(const EnemyTable& t, const Buckets& b, uint16_t* start, uint16_t* cell_of,
+                float* most, bool wide) {
+#if defined(ZIVOLO_SWEEP_QUADS)
+    if (wide && WIDE_SWEEP) return count_fours_quads(t, b, start, cell_of, most);
+#endif
+#if defined(__SSE2__)
+    return count_fours_pairs(t, b, start, cell_of, most);
+#else
+    (void)t, (void)b, (void)start, (void)cell_of, (void)most, (void)wide;
+    return 0;
+#endif
+}
+
+}  // namespace
+
+void EnemyGrid::_build(const EnemyTable& table, Rect2 area, Stamp stamp, bool wide) {
     _stamp = stamp;
     const double w = std::isfinite(area.w) && area.w > 0.0 ? area.w : TARGET_CELL;
     const double h = std::isfinite(area.h) && area.h > 0.0 ? area.h : TARGET_CELL;
@@ -204,58 +313,52 @@ void EnemyGrid::build(const EnemyTable& table, Rect2 area, Stamp stamp) {
     const size_t blocks = (cells + 7) / 8;
     std::fill(_start.begin(), _start.begin() + static_cast<std::ptrdiff_t>(blocks * 8),
               uint16_t{0});
-    int i = 0;
-#if defined(__SSE2__)
-    // Two enemies at a time: the same bucket arithmetic as _row and _column,
-    // lane by lane, so every enemy lands where they would put it.
-    {
-        const __m128d origin = _mm_set_pd(_origin.y, _origin.x);
-        const __m128d inverse = _mm_set_pd(_inverse.y, _inverse.x);
-        const __m128d last = _mm_set_pd(_last.y, _last.x);
-        const __m128d zero = _mm_setzero_pd();
-        for (; i + 2 <= n; i += 2) {
-            const size_t k = static_cast<size_t>(i);
-            const __m128 pair = _mm_loadu_ps(&table.enemy_positions[k].x);
-            const __m128d p0 = _mm_cvtps_pd(pair);
-            const __m128d p1 = _mm_cvtps_pd(_mm_movehl_ps(pair, pair));
-            const __m128d b0 = _mm_mul_pd(_mm_sub_pd(p0, origin), inverse);
-            const __m128d b1 = _mm_mul_pd(_mm_sub_pd(p1, origin), inverse);
-            const __m128i c0 = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(b0, zero), last));
-            const __m128i c1 = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(b1, zero), last));
-            const int cell0 =
-                _mm_cvtsi128_si32(_mm_srli_si128(c0, 4)) * _columns + _mm_cvtsi128_si32(c0);
-            const int cell1 =
-                _mm_cvtsi128_si32(_mm_srli_si128(c1, 4)) * _columns + _mm_cvtsi128_si32(c1);
-            cell_of[k] = static_cast<uint16_t>(cell0);
-            cell_of[k + 1] = static_cast<uint16_t>(cell1);
-            ++_start[static_cast<size_t>(cell0)];
-            ++_start[static_cast<size_t>(cell1)];
-        }
-    }
-#endif
+    // The largest of max(0, radius) over the table comes along.
+    std::array<float, 4> most{};
+    int i = count_fours(table, {_origin, _inverse, _last, _columns}, _start.data(), cell_of.data(),
+                        most.data(), wide);
+    float largest = 0.0f;
+    for (float v : most) largest = std::max(largest, v);
     for (; i < n; ++i) {
         const size_t k = static_cast<size_t>(i);
         const Vec2f p = table.enemy_positions[k];
         const size_t cell = static_cast<size_t>(_row(p.y) * _columns + _column(p.x));
         cell_of[k] = static_cast<uint16_t>(cell);
         ++_start[cell];
+        largest = std::max(largest, table.enemy_radii[k]);
     }
-    _max_radius = _largest_radius(table);
+    _max_radius = largest;
     // Each count becomes the end of its bucket; filling from the last enemy
     // down moves it back to the start, and each bucket lists its enemies by
     // index.
     _running_sums(blocks);
     _start[cells] = static_cast<uint16_t>(n);
-    for (int i = n - 1; i >= 0; --i) {
+    const auto place = [&](int i) {
         const size_t k = static_cast<size_t>(i);
         const size_t slot = --_start[cell_of[k]];
+#if defined(__SSE2__)
+        // Both halves of the place widened at once.
+        const __m128d p = _mm_cvtps_pd(_mm_castsi128_ps(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&table.enemy_positions[k]))));
+        _mm_storel_pd(&_x[slot], p);
+        _mm_storeh_pd(&_y[slot], p);
+        _mm_store_sd(&_radius[slot], _mm_cvtps_pd(_mm_load_ss(&table.enemy_radii[k])));
+#else
         const Vec2f p = table.enemy_positions[k];
         _x[slot] = p.x;
         _y[slot] = p.y;
         _radius[slot] = table.enemy_radii[k];
+#endif
         _id[slot] = table.enemy_ids[k];
         _index[slot] = i;
+    };
+    // Two at a time, still from the last down.
+    int k = n - 1;
+    for (; k >= 1; k -= 2) {
+        place(k);
+        place(k - 1);
     }
+    if (k == 0) place(0);
 }
 
 // Replaces the counts of the first blocks * 8 buckets by their running sums.
@@ -281,25 +384,6 @@ void EnemyGrid::_running_sums(size_t blocks) {
         sum += _start[c];
         _start[c] = static_cast<uint16_t>(sum);
     }
-}
-
-// The largest of max(0, radius) over the table; a radius that is not a
-// number counts for nothing. Four running maxima, so the compares overlap:
-// each takes a radius only when it is larger, as std::max would.
-double EnemyGrid::_largest_radius(const EnemyTable& table) {
-    const int n = table.size();
-    const float* r = table.enemy_radii.data();
-    int i = 0;
-    float largest = 0.0f;
-#if defined(__SSE2__)
-    __m128 most = _mm_setzero_ps();
-    for (; i + 4 <= n; i += 4) most = _mm_max_ps(_mm_loadu_ps(r + i), most);
-    alignas(16) float lanes[4];
-    _mm_store_ps(lanes, most);
-    for (float v : lanes) largest = std::max(largest, v);
-#endif
-    for (; i < n; ++i) largest = std::max(largest, r[i]);
-    return largest;
 }
 
 }  // namespace zivolo

@@ -48,8 +48,15 @@ public:
     static constexpr int MAX_SIDE = 32;          // buckets along each side at most
     static constexpr double TARGET_CELL = 32.0;  // px
 
-    // Sorts every enemy of the table into the buckets over area.
-    void build(const EnemyTable& table, Rect2 area, Stamp stamp);
+    // Sorts every enemy of the table into the buckets over area, each
+    // bucket listing its enemies by index.
+    void build(const EnemyTable& table, Rect2 area, Stamp stamp) {
+        _build(table, area, stamp, true);
+    }
+    // The same with the registers every processor has; both give the same grid.
+    void build_pairs(const EnemyTable& table, Rect2 area, Stamp stamp) {
+        _build(table, area, stamp, false);
+    }
     const Stamp& stamp() const { return _stamp; }
     // Largest body radius in the table when it was built.
     double max_radius() const { return _max_radius; }
@@ -188,7 +195,7 @@ private:
     int _row(double y) const {
         return _bucket(y, _origin.y, _inverse.y, _last.y);
     }
-    static double _largest_radius(const EnemyTable& table);
+    void _build(const EnemyTable& table, Rect2 area, Stamp stamp, bool wide);
     void _running_sums(size_t blocks);
 
     // The form of sweep this processor runs, chosen once at start-up.

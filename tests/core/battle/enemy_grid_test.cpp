@@ -124,6 +124,52 @@ TEST(EnemyGridTest, LargestRadiusIgnoresWhatCannotCount) {
     }
 }
 
+TEST(EnemyGridTest, BothBuildFormsGiveTheSameBucketsInIndexOrder) {
+    // Odd places (bucket edges, far away, not a number, infinite) among a
+    // crowd, in every size that leaves a different tail past the last four.
+    std::vector<Placed> placed = {
+        {{24.0f, 145.0f}, 10.0f},    {{516.0f, 760.0f}, 12.0f},   {{55.75f, 176.75f}, 1.0f},
+        {{-5000.0f, 300.0f}, 3.0f},  {{5000.0f, 300.0f}, 3.0f},   {{300.0f, -5000.0f}, 3.0f},
+        {{NAN_F, 300.0f}, 2.0f},     {{300.0f, NAN_F}, 2.0f},     {{1e30f, -1e30f}, 2.0f},
+        {{INFINITY, 200.0f}, 40.5f}, {{200.0f, -INFINITY}, 9.0f}, {{515.9f, 759.9f}, NAN_F},
+    };
+    for (int i = 0; static_cast<int>(placed.size()) < EnemyTable::CAPACITY; ++i) {
+        placed.push_back({{static_cast<float>(20.0 + (i * 37) % 500),
+                           static_cast<float>(140.0 + (i * 53) % 625)},
+                          static_cast<float>(1 + i % 17)});
+    }
+    for (int n : {EnemyTable::CAPACITY - 3, EnemyTable::CAPACITY - 2, EnemyTable::CAPACITY - 1,
+                  EnemyTable::CAPACITY, 3}) {
+        SCOPED_TRACE(testing::Message() << n << " enemies");
+        const EnemyTable t = table_of(std::vector<Placed>(placed.begin(), placed.begin() + n));
+        EnemyGrid wide, pairs;
+        wide.build(t, AREA, {t.size(), 0, 0});
+        pairs.build_pairs(t, AREA, {t.size(), 0, 0});
+        EXPECT_EQ(wide.max_radius(), pairs.max_radius());
+        for (int k = 0; k < n; ++k) {
+            ASSERT_EQ(wide.index()[k], pairs.index()[k]) << "slot " << k;
+            EXPECT_EQ(wide.id()[k], pairs.id()[k]) << "slot " << k;
+            EXPECT_EQ(std::bit_cast<uint64_t>(wide.x()[k]), std::bit_cast<uint64_t>(pairs.x()[k]));
+            EXPECT_EQ(std::bit_cast<uint64_t>(wide.y()[k]), std::bit_cast<uint64_t>(pairs.y()[k]));
+            EXPECT_EQ(std::bit_cast<uint64_t>(wide.radius()[k]),
+                      std::bit_cast<uint64_t>(pairs.radius()[k]));
+        }
+        // Bucket by bucket the same run, its enemies by index.
+        for (int row = 0; row < 20; ++row) {
+            for (int column = 0; column < 16; ++column) {
+                const double x = AREA.x + (column + 0.5) * AREA.w / 16.0;
+                const double y = AREA.y + (row + 0.5) * AREA.h / 20.0;
+                const EnemyGrid::Runs a = wide.runs(x, y, x, y), b = pairs.runs(x, y, x, y);
+                ASSERT_EQ(a.first[0], b.first[0]) << row << "," << column;
+                ASSERT_EQ(a.last[0], b.last[0]) << row << "," << column;
+                for (int k = a.first[0] + 1; k < a.last[0]; ++k) {
+                    EXPECT_LT(wide.index()[k - 1], wide.index()[k]) << row << "," << column;
+                }
+            }
+        }
+    }
+}
+
 struct Touch {
     double key;
     int slot;
