@@ -120,10 +120,15 @@ constexpr Packing PACKING = packing();
     const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
     const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
     int n = 0;
-    for (int i = 0; i < runs.count; ++i) {
-        const size_t at = static_cast<size_t>(i * runs.stride);
-        const int end = runs.last[at];
-        for (int k = runs.first[at]; k < end; k += 4) {
+    // Held in registers: the stores below could otherwise be runs.
+    const uint16_t* firsts = runs.first;
+    const uint16_t* lasts = runs.last;
+    const int count = runs.count;
+    const size_t stride = static_cast<size_t>(runs.stride);
+    for (int i = 0; i < count; ++i) {
+        const size_t at = static_cast<size_t>(i) * stride;
+        const int end = lasts[at];
+        for (int k = firsts[at]; k < end; k += 4) {
             const __m256d cx = _mm256_loadu_pd(xs + k);
             const __m256d cy = _mm256_loadu_pd(ys + k);
             const __m256d reach = _mm256_add_pd(_mm256_loadu_pd(rs + k), own);
