@@ -357,6 +357,11 @@ void BattleSimulation::_take_contacts(Projectile& p) {
     const EnemyGrid::Sweep sweep = {a, d, dd > 0.0 ? 1.0 / dd : 0.0, p.radius};
     const EnemyGrid::Runs runs = _enemy_grid.runs_along(a, b, pad);
     EnemyGrid::Touches found;
+    // The first four lanes are read whole and the unused ones masked off, so
+    // they hold values even when the sweep writes fewer.
+    std::fill_n(found.slot.begin(), 4, 0);
+    std::fill_n(found.id.begin(), 4, 0);
+    found.key[0] = 0.0;
     const int touched = _enemy_grid.sweep(runs, sweep, found);
     if (touched == 0) return;
     const int first = std::min(touched, 4);

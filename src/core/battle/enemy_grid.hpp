@@ -121,8 +121,9 @@ public:
     // What a sweep writes: the slots whose bodies it touches, in the runs'
     // order, with their ids, and for every slot it visited the squared
     // distance from a to the closest point of the segment to its centre.
-    // Nothing in it is cleared first: only the first slots and ids a sweep
-    // counts, and the keys of the slots it lists, are ever read.
+    // A sweep clears nothing: it sets the slots and ids it counts and the keys
+    // of the slots it visits. A reader that looks further sets those places
+    // itself first.
     static constexpr size_t SLOTS = EnemyTable::CAPACITY + 3;
     struct Touches {
         // Each enemy once, and room for a last store of four.
