@@ -666,9 +666,7 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
         const double stop = R::stop_distance(kind, radius);
 
         if (kind == R::SPRINTER && d < SPRINT_RANGE) m *= SPRINT_FACTOR;
-        if (field >= 3 && d <= 72.0 + 6.0 * field) {
-            m *= field == 3 ? 0.85 : std::max(0.6, 0.75 - 0.025 * std::max(0, field - 4));
-        }
+        if (d <= field_reach) m *= field_slow;
         if (kind == R::WEAVER) {
             phase = static_cast<float>(phase + WEAVE_RATE * dt);
             const double sway = std::sin(phase) * WEAVE_SWAY;
