@@ -84,6 +84,43 @@ int32_t enemy_id_of(int64_t id) {
     return id > 0 && id <= INT32_MAX ? static_cast<int32_t>(id) : -1;
 }
 
+// A rocket's new velocity toward a target at `at`: turned by at most turn =
+// (cos a, sin a), the smaller way round, at the exact speed.
+Vec2 steered(Vec2 velocity, Vec2 position, Vec2 at, Vec2 turn) {
+    const Vec2 heading = unit_or(velocity, Vec2{1.0, 0.0});
+    const Vec2 wanted = unit_or(sub(at, position), heading);
+    Vec2 next = wanted;
+    if (dot(heading, wanted) < turn.x) {
+        // Beyond the largest turn: turn by exactly that much. Straight behind
+        // counts as to the left.
+        const double side = cross(heading, wanted) >= 0.0 ? 1.0 : -1.0;
+        next = {heading.x * turn.x - heading.y * turn.y * side,
+                heading.x * turn.y * side + heading.y * turn.x};
+    }
+    return scale(next, ROCKET_SPEED);
+}
+
+bool same_bits(Vec2 a, Vec2 b) {
+    return std::bit_cast<uint64_t>(a.x) == std::bit_cast<uint64_t>(b.x) &&
+           std::bit_cast<uint64_t>(a.y) == std::bit_cast<uint64_t>(b.y);
+}
+
+bool same_bits(Vec2f a, Vec2f b) {
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y);
+}
+
+// A rocket's course worked out before the update from what it and its target
+// were then; taken only while all of it is still so. Plain values, so that a
+// table of them is left unset until written.
+struct PlannedTurn {
+    double velocity_x, velocity_y, position_x, position_y, result_x, result_y;
+    int64_t target_id;
+    float at_x, at_y;
+    int slot;   // the rocket's place in the list
+    int index;  // its target's in the table
+};
+
 struct Contact {
     double key;  // squared distance from the segment's start to the closest point
     int index;
@@ -229,6 +266,49 @@ void BattleSimulation::_update_projectiles(double dt) {
     int bursts = 0;
     const double most_turn = std::min(std::numbers::pi, ROCKET_TURN_RATE * dt);
     const Vec2 turn = from_angle(most_turn);
+    // The roots and divisions of one rocket's turn wait on each other; worked
+    // out for every rocket here, the turns overlap instead of holding up the
+    // contacts after each.
+    std::array<PlannedTurn, MAX_PROJECTILES> planned;
+    int plans = 0;
+    for (int i = 0; i < count; ++i) {
+        const Projectile& p = projectiles[static_cast<size_t>(i)];
+        if (p.kind != ProjectileKind::homing) continue;
+        const int target = enemies.index_of(enemy_id_of(p.target_id));
+        if (target < 0) continue;
+        const Vec2f at = enemies.enemy_positions[static_cast<size_t>(target)];
+        const Vec2 v = steered(p.velocity, p.position, widen(at), turn);
+        PlannedTurn& t = planned[static_cast<size_t>(plans++)];
+        t.velocity_x = p.velocity.x;
+        t.velocity_y = p.velocity.y;
+        t.position_x = p.position.x;
+        t.position_y = p.position.y;
+        t.result_x = v.x;
+        t.result_y = v.y;
+        t.target_id = p.target_id;
+        t.at_x = at.x;
+        t.at_y = at.y;
+        t.slot = i;
+        t.index = target;
+    }
+    // The update goes from the last down, so the plans are taken from the last.
+    // A plan holds while the rocket, its target's id, place in the table and
+    // position are as they were: then it is the turn _steer_rocket gives.
+    const auto follow_plan = [&](Projectile& p, int i) {
+        while (plans > 0 && planned[static_cast<size_t>(plans - 1)].slot > i) --plans;
+        if (plans == 0 || planned[static_cast<size_t>(plans - 1)].slot != i) return false;
+        const PlannedTurn& t = planned[static_cast<size_t>(--plans)];
+        const size_t k = static_cast<size_t>(t.index);
+        if (p.target_id != t.target_id || t.index >= enemies.size() ||
+            enemies.enemy_ids[k] != enemy_id_of(t.target_id) ||
+            !same_bits(enemies.enemy_positions[k], Vec2f{t.at_x, t.at_y}) ||
+            !same_bits(p.velocity, Vec2{t.velocity_x, t.velocity_y}) ||
+            !same_bits(p.position, Vec2{t.position_x, t.position_y})) {
+            return false;
+        }
+        p.velocity = {t.result_x, t.result_y};
+        return true;
+    };
     const auto spend = [this](int i) {
         _projectile_spent[static_cast<size_t>(i)] = true;
         ++_spent_projectiles;
@@ -258,7 +338,7 @@ void BattleSimulation::_update_projectiles(double dt) {
             continue;
         }
 
-        if (p.kind == ProjectileKind::homing) _steer_rocket(p, turn);
+        if (p.kind == ProjectileKind::homing && !follow_plan(p, i)) _steer_rocket(p, turn);
         p.position = add(p.position, scale(p.velocity, dt));
 
         const bool ball = p.kind == ProjectileKind::ricochet;
@@ -311,18 +391,8 @@ void BattleSimulation::_steer_rocket(Projectile& p, Vec2 turn) {
         if (target < 0) return;  // flies on unchanged
         p.target_id = enemies.enemy_ids[static_cast<size_t>(target)];
     }
-    const Vec2 heading = unit_or(p.velocity, Vec2{1.0, 0.0});
-    const Vec2 wanted = unit_or(
-        sub(widen(enemies.enemy_positions[static_cast<size_t>(target)]), p.position), heading);
-    Vec2 next = wanted;
-    if (dot(heading, wanted) < turn.x) {
-        // Beyond the largest turn: turn by exactly that much. Straight behind
-        // counts as to the left.
-        const double side = cross(heading, wanted) >= 0.0 ? 1.0 : -1.0;
-        next = {heading.x * turn.x - heading.y * turn.y * side,
-                heading.x * turn.y * side + heading.y * turn.x};
-    }
-    p.velocity = scale(next, ROCKET_SPEED);
+    p.velocity = steered(p.velocity, p.position,
+                         widen(enemies.enemy_positions[static_cast<size_t>(target)]), turn);
 }
 
 // Reflects a body that has entered the band along a wall; true when it did.

@@ -451,6 +451,39 @@ TEST(ProjectileRocket, FindsANewTargetWhenItsOwnIsGone) {
     }
 }
 
+TEST(ProjectileRocket, SteersByWhatTheBodiesMovedBeforeItLeft) {
+    // Bodies later in the list move first: a rocket earlier in it steers by
+    // the table they left, a new target when its own fell to one of them.
+    struct Case {
+        const char* name;
+        float target_hp;
+        bool retargets;
+    };
+    const Case cases[] = {
+        {"its target outlives the shell", 1e9f, false},
+        {"its target falls to the shell", 1.0f, true},
+    };
+    for (const Case& c : cases) {
+        auto b = quiet_battle();
+        const Vec2 at = {CORE.x, CORE.y + 200};
+        const int target = enemy_at(*b, at);
+        b->enemies.enemy_hp[static_cast<size_t>(target)] = c.target_hp;
+        const int32_t target_id = id_of(*b, target);
+        const int other = enemy_at(*b, {at.x + 60, at.y});
+        const int32_t other_id = id_of(*b, other);
+        const int64_t rocket = launch(*b, Kind::homing, 7, CORE, {0, 235}, 10, 1, target_id).id;
+        launch(*b, Kind::cannon, 0, {at.x, at.y - 15}, {0, 200}, 10);
+        Weapons::update_projectiles(*b, 0.1);
+        ASSERT_EQ(b->enemies.contains_id(target_id), !c.retargets) << c.name;
+        const Projectile* p = find(*b, rocket);
+        ASSERT_NE(p, nullptr) << c.name;
+        EXPECT_EQ(p->target_id, c.retargets ? other_id : target_id) << c.name;
+        // Within the turn of an update either way: straight at its target.
+        const double heading = c.retargets ? std::atan2(200.0, 60.0) : std::numbers::pi / 2;
+        EXPECT_NEAR(std::atan2(p->velocity.y, p->velocity.x), heading, 1e-12) << c.name;
+    }
+}
+
 TEST(ProjectileRocket, FirstHitSetsOffThePayloadAndDaughters) {
     struct Case {
         const char* name;
