@@ -266,6 +266,15 @@ void BattleSimulation::_update_projectiles(double dt) {
     int bursts = 0;
     const double most_turn = std::min(std::numbers::pi, ROCKET_TURN_RATE * dt);
     const Vec2 turn = from_angle(most_turn);
+    // The arena stays put through the update: its bands and bounds, once.
+    const double band_left = arena.x + WALL_BAND;
+    const double band_right = arena.x + arena.w - WALL_BAND;
+    const double band_top = arena.y + WALL_BAND;
+    const double band_bottom = arena.y + arena.h - WALL_BAND;
+    const double escape_left = arena.x - ESCAPE_MARGIN;
+    const double escape_right = arena.x + arena.w + ESCAPE_MARGIN;
+    const double escape_top = arena.y - ESCAPE_MARGIN;
+    const double escape_bottom = arena.y + arena.h + ESCAPE_MARGIN;
     // The roots and divisions of one rocket's turn wait on each other; worked
     // out for every rocket here, the turns overlap instead of holding up the
     // contacts after each.
@@ -342,8 +351,13 @@ void BattleSimulation::_update_projectiles(double dt) {
         p.position = add(p.position, scale(p.velocity, dt));
 
         const bool ball = p.kind == ProjectileKind::ricochet;
+        const Vec2 at = p.position;
         if (ball || p.bounces > 0) {
-            if (_bounce_off_walls(p)) {
+            // Most bodies are well inside the bands: one test of all four,
+            // the walls only for the rest (and for what is not a number).
+            const bool inside = (at.x >= band_left) & (at.x <= band_right) & (at.y >= band_top) &
+                                (at.y <= band_bottom);
+            if (!inside && _bounce_off_walls(p)) {
                 --p.bounces;
                 p.damage *= p.bounce_power;
                 p.hit_ids.clear();
@@ -356,10 +370,8 @@ void BattleSimulation::_update_projectiles(double dt) {
                     continue;
                 }
             }
-        } else if (p.position.x < arena.x - ESCAPE_MARGIN ||
-                   p.position.x > arena.x + arena.w + ESCAPE_MARGIN ||
-                   p.position.y < arena.y - ESCAPE_MARGIN ||
-                   p.position.y > arena.y + arena.h + ESCAPE_MARGIN) {
+        } else if ((at.x < escape_left) | (at.x > escape_right) | (at.y < escape_top) |
+                   (at.y > escape_bottom)) {
             spend(i);
             continue;
         }
