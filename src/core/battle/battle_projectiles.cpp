@@ -167,23 +167,31 @@ unsigned fresh_among_four(const HitIdList& held, const int32_t* ids, int count) 
 }  // namespace
 
 int BattleSimulation::_live_projectile_count() const {
-    return static_cast<int>(projectiles.size()) - _spent_projectiles;
+    return static_cast<int>(projectiles.size() + _launched_while_full.size()) - _spent_projectiles;
 }
 
 void BattleSimulation::_compact_projectiles() {
     if (_spent_projectiles == 0) return;
     const size_t count = projectiles.size();
-    // Those before the first spent one stay where they are.
-    size_t kept = 0;
-    while (kept < count && !_projectile_spent[kept]) ++kept;
-    for (size_t i = kept; i < count; ++i) {
-        if (_projectile_spent[i]) {
-            _projectile_spent[i] = false;  // every mark lies in this stretch
-            continue;
+    // Those before the first spent one stay where they are; the live ones
+    // after it are found a word of marks at a time, in order.
+    size_t w = 0;
+    while (_projectile_spent[w] == 0) ++w;  // some mark is set
+    size_t kept = w * 64 + static_cast<size_t>(std::countr_zero(_projectile_spent[w]));
+    for (; w < _projectile_spent.size() && w * 64 < count; ++w) {
+        const size_t past = std::min<size_t>(64, count - w * 64);
+        uint64_t live =
+            ~_projectile_spent[w] & (past == 64 ? ~uint64_t{0} : (uint64_t{1} << past) - 1);
+        if (w * 64 < kept) live &= ~uint64_t{0} << (kept - w * 64);
+        for (; live != 0; live &= live - 1) {
+            projectiles[kept++] = projectiles[w * 64 + static_cast<size_t>(std::countr_zero(live))];
         }
-        projectiles[kept++] = projectiles[i];
     }
+    _projectile_spent = {};
     while (projectiles.size() > kept) projectiles.pop_back();
+    // Only a full list with spent bodies sets any aside, so they come here.
+    for (const Projectile& q : _launched_while_full) projectiles.push_back(q);
+    _launched_while_full.clear();
     _spent_projectiles = 0;
     _mines_listed_up_to = 0;  // the mines moved
 }
@@ -197,7 +205,10 @@ Projectile* BattleSimulation::_launch(ProjectileKind kind, int module, Vec2 posi
                                       int64_t target_id, double damage, int64_t rank,
                                       bool secondary, const BattleEvent* extra) {
     if (_live_projectile_count() >= MAX_PROJECTILES) return nullptr;
-    if (projectiles.full()) _compact_projectiles();
+    // A full list keeps its spent bodies till the update ends: the new one
+    // waits aside rather than closing the list up in the middle of the update.
+    const bool aside = projectiles.full() && !_launched_while_full.full();
+    if (projectiles.full() && !aside) _compact_projectiles();
 
     int64_t pierce = 0;
     int64_t ricochet = 0;
@@ -242,7 +253,14 @@ Projectile* BattleSimulation::_launch(ProjectileKind kind, int module, Vec2 posi
     }
 
     _count_up(_next_projectile_id);
-    projectiles.push_back(p);
+    Projectile* launched = nullptr;
+    if (aside) {
+        _launched_while_full.push_back(p);
+        launched = &_launched_while_full.back();
+    } else {
+        projectiles.push_back(p);
+        launched = &projectiles.back();
+    }
 
     const Vec2 to = kind == ProjectileKind::mine
                         ? position
@@ -251,7 +269,7 @@ Projectile* BattleSimulation::_launch(ProjectileKind kind, int module, Vec2 posi
         if (extra != nullptr) e->merge_extras(*extra);
         e->with(EventKey::projectile_id, p.id);
     }
-    return &projectiles.back();
+    return launched;
 }
 
 // One update of every projectile, from the last to the first. Spent bodies stay
@@ -319,7 +337,7 @@ void BattleSimulation::_update_projectiles(double dt) {
         return true;
     };
     const auto spend = [this](int i) {
-        _projectile_spent[static_cast<size_t>(i)] = true;
+        _projectile_spent[static_cast<size_t>(i) / 64] |= uint64_t{1} << (i % 64);
         ++_spent_projectiles;
     };
 
@@ -570,9 +588,8 @@ void BattleSimulation::_trigger_mine_chain(const Projectile& parent) {
         }
         _mines_listed_up_to = projectiles.size();
     }
-    const auto mark = [&](size_t j) {
-        Projectile& q = projectiles[j];
-        if (&q == &parent || _projectile_spent[j]) return;
+    const auto mark = [&](Projectile& q, bool spent) {
+        if (&q == &parent || spent) return;
         if (q.kind != ProjectileKind::mine || q.chain_triggered) return;
         if (distance(q.position, parent.position) > reach) return;
         q.chain_triggered = true;
@@ -580,10 +597,17 @@ void BattleSimulation::_trigger_mine_chain(const Projectile& parent) {
     };
     for (size_t w = 0; w < _mine_bits.size(); ++w) {
         for (uint64_t bits = _mine_bits[w]; bits != 0 && marked < most; bits &= bits - 1) {
-            mark(w * 64 + static_cast<size_t>(std::countr_zero(bits)));
+            const size_t j = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+            mark(projectiles[j], (_projectile_spent[w] >> (j % 64)) & 1);
         }
     }
-    for (size_t j = _mines_listed_up_to; j < projectiles.size() && marked < most; ++j) mark(j);
+    for (size_t j = _mines_listed_up_to; j < projectiles.size() && marked < most; ++j) {
+        mark(projectiles[j], (_projectile_spent[j / 64] >> (j % 64)) & 1);
+    }
+    // Those waiting aside come after the whole list.
+    for (size_t j = 0; j < _launched_while_full.size() && marked < most; ++j) {
+        mark(_launched_while_full[j], false);
+    }
 }
 
 }  // namespace zivolo

@@ -640,8 +640,9 @@ private:
     void _combo_razor_return(const Projectile& ball);
     void _combo_overload_net(const Projectile& mine);
     void _combo_shrapnel_garden(const Projectile& mine);
-    // Only within one update: which entries are spent, and the broad phase.
-    std::array<bool, MAX_PROJECTILES> _projectile_spent{};
+    // Only within one update: which entries are spent, a bit each, and the
+    // broad phase.
+    std::array<uint64_t, (MAX_PROJECTILES + 63) / 64> _projectile_spent{};
     int _spent_projectiles = 0;
     EnemyGrid _enemy_grid;
     // True while no enemy has moved since the grid was last built: from the
@@ -779,6 +780,10 @@ private:
     // keep their places.
     std::array<uint64_t, 2> _mine_bits{};
     size_t _mines_listed_up_to = 0;
+    // Only within one projectile update: bodies launched while the list was
+    // full of live and spent ones, in launch order. They join the list when it
+    // is closed up, in the order closing it up at each launch would give.
+    FixedVector<Projectile, 16> _launched_while_full;
 };
 
 }  // namespace zivolo

@@ -412,6 +412,41 @@ TEST(ProjectileSplit, TheFirstBounceOfABallReleasesTwoWeakerBalls) {
     EXPECT_EQ(count_type(b->drain_events(), Type::ricochet), 0);
 }
 
+TEST(ProjectileSplit, BallsSplitWhileTheListIsFullFollowTheRestInLaunchOrder) {
+    // Twelve balls reach the wall while the list is full; the thirty shells
+    // above them that run out first make room for their 24 halves, more than
+    // wait aside in one update. However they come in, the list ends as the
+    // living in their order, then the halves in launch order, each as split.
+    auto b = quiet_battle();
+    set_card(*b, "ricochet:split", 2);
+    constexpr int BALLS = 12;
+    for (int k = 0; k < BALLS; ++k) {
+        launch(*b, Kind::ricochet, 4, {500, 200.0 + 40.0 * k}, {300, 0}, 20.0, 1);
+    }
+    for (int k = 0; b->projectiles.size() < BattleSimulation::MAX_PROJECTILES; ++k) {
+        Projectile& shell = launch(*b, Kind::cannon, 0, {100.0 + k, 300}, {0, 10});
+        if (k % 2 == 0 && k < 60) shell.ttl = 0.01;  // runs out in this update
+    }
+    std::vector<int64_t> expected;
+    for (const Projectile& p : b->projectiles) {
+        if (p.ttl > 0.05) expected.push_back(p.id);
+    }
+    const int64_t first_half = Weapons::next_projectile_id(*b);
+    for (int64_t id = first_half; id < first_half + 2 * BALLS; ++id) expected.push_back(id);
+
+    Weapons::update_projectiles(*b, 0.05);
+    std::vector<int64_t> ids;
+    for (const Projectile& p : b->projectiles) ids.push_back(p.id);
+    EXPECT_EQ(ids, expected);
+    for (const Projectile& p : b->projectiles) {
+        if (p.id < first_half) continue;
+        EXPECT_EQ(p.kind, Kind::ricochet) << p.id;
+        EXPECT_EQ(p.generation, 1) << p.id;
+        EXPECT_DOUBLE_EQ(p.ttl, 1.8) << p.id;
+        EXPECT_EQ(p.bounces, 1) << p.id;
+    }
+}
+
 // ---- Rockets -----------------------------------------------------------------------
 
 TEST(ProjectileRocket, TurnsTowardItsTargetAtALimitedRate) {
@@ -698,9 +733,9 @@ TEST(ProjectileMine, MinesGoneInThisUpdateTakeNoPlaceInAChain) {
     EXPECT_TRUE(b->projectiles[0].chain_triggered);
 }
 
-TEST(ProjectileMine, AChainAfterTheListClosedUpWithinTheUpdateFindsItsMine) {
-    // A split while the list is full closes it up in the middle of the update;
-    // a later burst must still find the mine that moved down.
+TEST(ProjectileMine, AChainAfterASplitIntoTheFullListFindsItsMine) {
+    // A split while the list is full (of live and spent bodies) in the middle
+    // of the update; a later burst must still find its mine in the list.
     auto b = quiet_battle();
     set_card(*b, "mines:chain", 1);
     set_card(*b, "ricochet:split", 2);
