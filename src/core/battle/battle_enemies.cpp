@@ -152,42 +152,31 @@ bool has_avx() {
     return __builtin_cpu_supports("avx");
 }
 
-// Ways of n enemies four at a time, as many as fill whole fours; the same
-// roots and divisions as two at a time, each exactly rounded, so every way is
-// bit for bit the same. Only where the processor has AVX.
-__attribute__((target("avx"))) int measure_four_at_a_time(const Vec2f* at, int n, Vec2 center,
-                                                          Ways& ways) {
-    const __m256d cx = _mm256_set1_pd(center.x);
-    const __m256d cy = _mm256_set1_pd(center.y);
+// The ways of the four enemies from index s: the same roots and divisions as
+// two at a time, each exactly rounded, so every way is bit for bit the same.
+static __attribute__((target("avx"))) inline void measure_four(const Vec2f* at, size_t s,
+                                                               __m256d cx, __m256d cy, Ways& ways) {
     const __m256d zero = _mm256_setzero_pd();
     const __m256d inf = _mm256_set1_pd(std::numeric_limits<double>::infinity());
-    int k = 0;
-    for (; k + 4 <= n; k += 4) {
-        const size_t s = static_cast<size_t>(k);
-        const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(at + s));
-        const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(at + s + 2));
-        const __m256d tx =
-            _mm256_sub_pd(cx, _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))));
-        const __m256d ty =
-            _mm256_sub_pd(cy, _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
-        const __m256d d =
-            _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(tx, tx), _mm256_mul_pd(ty, ty)));
-        const __m256d ok =
-            _mm256_and_pd(_mm256_cmp_pd(d, zero, _CMP_GT_OQ), _mm256_cmp_pd(d, inf, _CMP_LT_OQ));
-        _mm_storeu_ps(reinterpret_cast<float*>(ways.at.data() + s), a);
-        _mm_storeu_ps(reinterpret_cast<float*>(ways.at.data() + s + 2), b);
-        _mm256_storeu_pd(ways.distance.data() + s, d);
-        _mm256_storeu_pd(ways.dir_x.data() + s, _mm256_and_pd(_mm256_div_pd(tx, d), ok));
-        _mm256_storeu_pd(ways.dir_y.data() + s, _mm256_and_pd(_mm256_div_pd(ty, d), ok));
-    }
-    return k;
+    const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(at + s));
+    const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(at + s + 2));
+    const __m256d tx =
+        _mm256_sub_pd(cx, _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))));
+    const __m256d ty =
+        _mm256_sub_pd(cy, _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+    const __m256d d = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(tx, tx), _mm256_mul_pd(ty, ty)));
+    const __m256d ok =
+        _mm256_and_pd(_mm256_cmp_pd(d, zero, _CMP_GT_OQ), _mm256_cmp_pd(d, inf, _CMP_LT_OQ));
+    _mm_storeu_ps(reinterpret_cast<float*>(ways.at.data() + s), a);
+    _mm_storeu_ps(reinterpret_cast<float*>(ways.at.data() + s + 2), b);
+    _mm256_storeu_pd(ways.distance.data() + s, d);
+    _mm256_storeu_pd(ways.dir_x.data() + s, _mm256_and_pd(_mm256_div_pd(tx, d), ok));
+    _mm256_storeu_pd(ways.dir_y.data() + s, _mm256_and_pd(_mm256_div_pd(ty, d), ok));
 }
+
 #else
 bool has_avx() {
     return false;
-}
-int measure_four_at_a_time(const Vec2f*, int, Vec2, Ways&) {
-    return 0;
 }
 #endif
 
@@ -238,7 +227,7 @@ __attribute__((target("avx"))) inline __m256d widen(__m128 m) {
 }
 
 // The walk of every enemy that only walks in, four at a time, as many as fill
-// whole fours: the ways as measure_four_at_a_time gives them, then the same
+// whole fours: the ways as measure_four gives them, then the same
 // moves and cooldowns as the walk below, each lane through the same exactly
 // rounded operations. What attacks, and every other enemy, is left to the walk
 // below (bits). False, with every enemy put back, when the table holds a boss
@@ -284,9 +273,7 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
     const __m128i kind_count = _mm_set1_epi32(BattleSimulation::ENEMY_COUNT);
     __m128i followers = _mm_setzero_si128();
     __m256d bosses = zero;
-    // Measured first, so the roots and divisions overlap; and the sine of
-    // every Weaver's new phase, so the walk makes no call.
-    measure_four_at_a_time(at, n, center, ways);
+    // The sine of every Weaver's new phase first, so the walk makes no call.
     const __m256d weave_step = _mm256_set1_pd(WEAVE_RATE * dt);
     alignas(16) std::array<float, EnemyTable::CAPACITY> sines;
     for (int j = 0; j + 4 <= n; j += 4) {
@@ -307,9 +294,17 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
             sines[s + static_cast<size_t>(lane)] = std::sin(woven[lane]);
         }
     }
+    // Each four is measured a few fours ahead of its walk, so the roots and
+    // divisions run beside the walk of the fours before it; a walk moves only
+    // its own four.
+    constexpr int AHEAD = 2;
+    for (int j = 0; j < AHEAD && j * 4 + 4 <= n; ++j) {
+        measure_four(at, static_cast<size_t>(j) * 4, cx, cy, ways);
+    }
     int k = 0;
     for (; k + 4 <= n; k += 4) {
         const size_t s = static_cast<size_t>(k);
+        if (k + 4 * AHEAD + 4 <= n) measure_four(at, s + 4 * AHEAD, cx, cy, ways);
         const __m128i kinds =
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.enemy_kinds.data() + s));
         const __m128i known =
