@@ -333,22 +333,44 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
         const __m256d way_x = _mm256_loadu_pd(ways.dir_x.data() + s);
         const __m256d way_y = _mm256_loadu_pd(ways.dir_y.data() + s);
 
-        // A Dasher's cycle, where it needs no fmod and gives no warning.
+        const __m256d radius = _mm256_cvtps_pd(_mm_loadu_ps(e.enemy_radii.data() + s));
+        // Chosen by masks: a blend of gathered values would become branches.
+        const __m256d ranged = _mm256_cmp_pd(code, zero, _CMP_GT_OQ);
+        const __m256d stop = _mm256_or_pd(_mm256_and_pd(ranged, code),
+                                          _mm256_andnot_pd(ranged, _mm256_add_pd(melee, radius)));
+        const __m256d sprints = _mm256_and_pd(widen(_mm_castsi128_ps(sprinter)),
+                                              _mm256_cmp_pd(d, sprint_range, _CMP_LT_OQ));
+        __m256d pace =
+            _mm256_or_pd(_mm256_and_pd(sprints, sprint_factor), _mm256_andnot_pd(sprints, one));
+
+        // A Dasher's cycle, where it needs no fmod and gives no warning; only
+        // in a four that holds one.
         const __m128 phase = _mm_loadu_ps(phases + s);
         _mm_storeu_ps(phases_before + s, phase);
         const __m256d before = _mm256_cvtps_pd(phase);
-        const __m256d cycled = _mm256_add_pd(before, dts);
-        const __m256d first = _mm256_and_pd(_mm256_cmp_pd(cycled, zero, _CMP_GE_OQ),
-                                            _mm256_cmp_pd(cycled, dash_cycle, _CMP_LT_OQ));
-        const __m256d second = _mm256_and_pd(_mm256_cmp_pd(cycled, dash_cycle, _CMP_GE_OQ),
-                                             _mm256_cmp_pd(cycled, two_cycles, _CMP_LT_OQ));
-        const __m256d cycle = _mm256_or_pd(
-            _mm256_and_pd(first, cycled), _mm256_and_pd(second, _mm256_sub_pd(cycled, dash_cycle)));
-        const __m256d warns = _mm256_and_pd(_mm256_cmp_pd(before, dash_stop, _CMP_LT_OQ),
-                                            _mm256_cmp_pd(cycle, dash_stop, _CMP_GE_OQ));
         const __m128 dasher = _mm_castsi128_ps(_mm_cmpeq_epi32(kinds, _mm_set1_epi32(R::DASHER)));
-        const __m128 dash_left =
-            _mm_andnot_ps(narrow(_mm256_andnot_pd(warns, _mm256_or_pd(first, second))), dasher);
+        __m128 dash_left = zero_f;
+        __m128 dash_turned = zero_f;
+        if (_mm_movemask_ps(dasher) != 0) {
+            const __m256d cycled = _mm256_add_pd(before, dts);
+            const __m256d first = _mm256_and_pd(_mm256_cmp_pd(cycled, zero, _CMP_GE_OQ),
+                                                _mm256_cmp_pd(cycled, dash_cycle, _CMP_LT_OQ));
+            const __m256d second = _mm256_and_pd(_mm256_cmp_pd(cycled, dash_cycle, _CMP_GE_OQ),
+                                                 _mm256_cmp_pd(cycled, two_cycles, _CMP_LT_OQ));
+            const __m256d cycle =
+                _mm256_or_pd(_mm256_and_pd(first, cycled),
+                             _mm256_and_pd(second, _mm256_sub_pd(cycled, dash_cycle)));
+            const __m256d warns = _mm256_and_pd(_mm256_cmp_pd(before, dash_stop, _CMP_LT_OQ),
+                                                _mm256_cmp_pd(cycle, dash_stop, _CMP_GE_OQ));
+            dash_left =
+                _mm_andnot_ps(narrow(_mm256_andnot_pd(warns, _mm256_or_pd(first, second))), dasher);
+            dash_turned = _mm_and_ps(dasher, _mm256_cvtpd_ps(cycle));
+            const __m256d dash_pace = _mm256_or_pd(
+                _mm256_and_pd(_mm256_cmp_pd(cycle, dash_stop, _CMP_LT_OQ), dash_walk),
+                _mm256_andnot_pd(_mm256_cmp_pd(cycle, dash_go, _CMP_LT_OQ), dash_rush));
+            const __m256d dashes = widen(dasher);
+            pace = _mm256_or_pd(_mm256_and_pd(dashes, dash_pace), _mm256_andnot_pd(dashes, pace));
+        }
 
         // Walked here: a kind that only walks in, not stunned, not winding up.
         const __m128 stunned = _mm_cmpgt_ps(_mm_loadu_ps(e.enemy_stun.data() + s), zero_f);
@@ -377,26 +399,10 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
             uy = _mm256_or_pd(_mm256_and_pd(weaves, _mm256_div_pd(ny, swayed)),
                               _mm256_andnot_pd(lanes, uy));
         }
-        const __m128 turned =
-            _mm_or_ps(_mm_and_ps(dasher, _mm256_cvtpd_ps(cycle)), _mm_and_ps(weaver, woven));
+        const __m128 turned = _mm_or_ps(dash_turned, _mm_and_ps(weaver, woven));
         _mm_storeu_ps(phases + s,
                       _mm_blendv_ps(phase, turned, _mm_and_ps(walked, _mm_or_ps(dasher, weaver))));
-        const __m256d dash_pace =
-            _mm256_or_pd(_mm256_and_pd(_mm256_cmp_pd(cycle, dash_stop, _CMP_LT_OQ), dash_walk),
-                         _mm256_andnot_pd(_mm256_cmp_pd(cycle, dash_go, _CMP_LT_OQ), dash_rush));
 
-        const __m256d radius = _mm256_cvtps_pd(_mm_loadu_ps(e.enemy_radii.data() + s));
-        // Chosen by masks: a blend of gathered values would become branches.
-        const __m256d ranged = _mm256_cmp_pd(code, zero, _CMP_GT_OQ);
-        const __m256d stop = _mm256_or_pd(_mm256_and_pd(ranged, code),
-                                          _mm256_andnot_pd(ranged, _mm256_add_pd(melee, radius)));
-        const __m256d sprints = _mm256_and_pd(widen(_mm_castsi128_ps(sprinter)),
-                                              _mm256_cmp_pd(d, sprint_range, _CMP_LT_OQ));
-        const __m256d sprinting =
-            _mm256_or_pd(_mm256_and_pd(sprints, sprint_factor), _mm256_andnot_pd(sprints, one));
-        const __m256d dashes = widen(dasher);
-        const __m256d pace =
-            _mm256_or_pd(_mm256_and_pd(dashes, dash_pace), _mm256_andnot_pd(dashes, sprinting));
         const __m256d slowed = _mm256_cmp_pd(d, reach, _CMP_LE_OQ);
         const __m256d m = _mm256_or_pd(_mm256_and_pd(slowed, _mm256_mul_pd(pace, slow)),
                                        _mm256_andnot_pd(slowed, pace));
