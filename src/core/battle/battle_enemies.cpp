@@ -194,13 +194,14 @@ constexpr std::array<bool, BattleSimulation::ENEMY_COUNT + 2> PLAIN_WALKER = [] 
 
 namespace {
 
-// How the four-at-a-time walk treats a kind, indexed by kind + 1 (0 for an
-// unknown kind): the stop distance of one it walks (0 for melee, which stop
-// past their radius), -1 for an unknown kind, left to the walk below, -2 for
-// a boss.
-constexpr std::array<double, BattleSimulation::ENEMY_COUNT + 1> WALK_STOP = [] {
-    std::array<double, BattleSimulation::ENEMY_COUNT + 1> t{};
+// How the four-at-a-time walk treats a kind, indexed by kind + 1 held to
+// 0..ENEMY_COUNT + 1 (either end an unknown kind): the stop distance of one it
+// walks (0 for melee, which stop past their radius), -1 for an unknown kind,
+// left to the walk below, -2 for a boss.
+constexpr std::array<double, BattleSimulation::ENEMY_COUNT + 2> WALK_STOP = [] {
+    std::array<double, BattleSimulation::ENEMY_COUNT + 2> t{};
     t[0] = -1.0;
+    t[BattleSimulation::ENEMY_COUNT + 1] = -1.0;
     for (int k = 0; k < BattleSimulation::ENEMY_COUNT; ++k) {
         t[static_cast<size_t>(k) + 1] = R::KINDS[static_cast<size_t>(k)].stop;
     }
@@ -260,7 +261,6 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
     const __m256d dash_walk = _mm256_set1_pd(DASH_WALK);
     const __m256d dash_rush = _mm256_set1_pd(DASH_RUSH);
     const __m256d tiny = _mm256_set1_pd(1e-100);
-    const __m256d huge = _mm256_set1_pd(1e100);
     const __m256d margin = _mm256_set1_pd(1.0 + 1e-9);
     const __m256d boss_code = _mm256_set1_pd(-1.5);
     const __m256d reach = _mm256_set1_pd(field_reach);
@@ -270,9 +270,10 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
     const __m128 zero_f = _mm_setzero_ps();
     const __m128 all = _mm_castsi128_ps(_mm_set1_epi32(-1));
     const __m128i minus_one = _mm_set1_epi32(-1);
-    const __m128i kind_count = _mm_set1_epi32(BattleSimulation::ENEMY_COUNT);
-    __m128i followers = _mm_setzero_si128();
-    __m256d bosses = zero;
+    const __m128i past_kinds = _mm_set1_epi32(BattleSimulation::ENEMY_COUNT + 1);
+    // The highest leader id and the lowest code seen: a follower or a boss.
+    __m128i leaders = minus_one;
+    __m256d lowest = zero;
     // The sine of every Weaver's new phase first, so the walk makes no call.
     const __m256d weave_step = _mm256_set1_pd(WEAVE_RATE * dt);
     alignas(16) std::array<float, EnemyTable::CAPACITY> sines;
@@ -307,28 +308,28 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
         if (k + 4 * AHEAD + 4 <= n) measure_four(at, s + 4 * AHEAD, cx, cy, ways);
         const __m128i kinds =
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.enemy_kinds.data() + s));
-        const __m128i known =
-            _mm_and_si128(_mm_cmpgt_epi32(kinds, minus_one), _mm_cmplt_epi32(kinds, kind_count));
+        // kind + 1 wraps below 0 only for the largest kind, which is unknown.
         alignas(16) int32_t row[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(row),
-                        _mm_and_si128(_mm_sub_epi32(kinds, minus_one), known));
+        _mm_store_si128(
+            reinterpret_cast<__m128i*>(row),
+            _mm_min_epi32(_mm_max_epi32(_mm_sub_epi32(kinds, minus_one), _mm_setzero_si128()),
+                          past_kinds));
         const __m256d code = _mm256_set_pd(
             WALK_STOP[static_cast<size_t>(row[3])], WALK_STOP[static_cast<size_t>(row[2])],
             WALK_STOP[static_cast<size_t>(row[1])], WALK_STOP[static_cast<size_t>(row[0])]);
-        const __m128i sprinter = _mm_cmpeq_epi32(kinds, _mm_set1_epi32(R::SPRINTER));
         const __m128i wind_up = _mm_or_si128(_mm_cmpeq_epi32(kinds, _mm_set1_epi32(R::TWIN_GUNNER)),
                                              _mm_cmpeq_epi32(kinds, _mm_set1_epi32(R::SNIPER)));
-        followers = _mm_or_si128(
-            followers,
-            _mm_cmpgt_epi32(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.enemy_leader_ids.data() + s)),
-                minus_one));
-        bosses = _mm256_or_pd(bosses, _mm256_cmp_pd(code, boss_code, _CMP_LT_OQ));
+        leaders = _mm_max_epi32(
+            leaders,
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.enemy_leader_ids.data() + s)));
+        lowest = _mm256_min_pd(lowest, code);
 
         const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(at + s));
         const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(at + s + 2));
-        const __m256d px = _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
-        const __m256d py = _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128 xs = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 ys = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m256d px = _mm256_cvtps_pd(xs);
+        const __m256d py = _mm256_cvtps_pd(ys);
         const __m256d d = _mm256_loadu_pd(ways.distance.data() + s);
         const __m256d way_x = _mm256_loadu_pd(ways.dir_x.data() + s);
         const __m256d way_y = _mm256_loadu_pd(ways.dir_y.data() + s);
@@ -338,8 +339,9 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
         const __m256d ranged = _mm256_cmp_pd(code, zero, _CMP_GT_OQ);
         const __m256d stop = _mm256_or_pd(_mm256_and_pd(ranged, code),
                                           _mm256_andnot_pd(ranged, _mm256_add_pd(melee, radius)));
-        const __m256d sprints = _mm256_and_pd(widen(_mm_castsi128_ps(sprinter)),
-                                              _mm256_cmp_pd(d, sprint_range, _CMP_LT_OQ));
+        const __m256d sprints = _mm256_and_pd(
+            _mm256_cmp_pd(_mm256_cvtepi32_pd(kinds), _mm256_set1_pd(R::SPRINTER), _CMP_EQ_OQ),
+            _mm256_cmp_pd(d, sprint_range, _CMP_LT_OQ));
         __m256d pace =
             _mm256_or_pd(_mm256_and_pd(sprints, sprint_factor), _mm256_andnot_pd(sprints, one));
 
@@ -419,10 +421,10 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
         const __m128 qx = _mm256_cvtpd_ps(x);
         const __m128 qy = _mm256_cvtpd_ps(y);
         const __m128 mv = narrow(moves);
-        _mm_storeu_ps(reinterpret_cast<float*>(at + s),
-                      _mm_blendv_ps(a, _mm_unpacklo_ps(qx, qy), _mm_unpacklo_ps(mv, mv)));
-        _mm_storeu_ps(reinterpret_cast<float*>(at + s + 2),
-                      _mm_blendv_ps(b, _mm_unpackhi_ps(qx, qy), _mm_unpackhi_ps(mv, mv)));
+        const __m128 fx = _mm_blendv_ps(xs, qx, mv);
+        const __m128 fy = _mm_blendv_ps(ys, qy, mv);
+        _mm_storeu_ps(reinterpret_cast<float*>(at + s), _mm_unpacklo_ps(fx, fy));
+        _mm_storeu_ps(reinterpret_cast<float*>(at + s + 2), _mm_unpackhi_ps(fx, fy));
 
         const __m128 c = _mm_loadu_ps(cooldowns + s);
         _mm_storeu_ps(cooldowns_before + s, c);
@@ -430,15 +432,14 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
         _mm_storeu_ps(cooldowns + s, _mm_blendv_ps(c, cooled, walked));
         // Ready to attack unless surely out of reach: the first test of
         // farther_than on the same squares, skipped for a trailing twin.
-        const __m128 fx = _mm_blendv_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), qx, mv);
-        const __m128 fy = _mm_blendv_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)), qy, mv);
         const __m256d ox = _mm256_sub_pd(cx, _mm256_cvtps_pd(fx));
         const __m256d oy = _mm256_sub_pd(cy, _mm256_cvtps_pd(fy));
         const __m256d squares = _mm256_add_pd(_mm256_mul_pd(ox, ox), _mm256_mul_pd(oy, oy));
         const __m256d within = _mm256_add_pd(stop, one);
+        // A radius is a 32-bit real, so the reach is never above the range
+        // farther_than tests that way.
         const __m256d far = _mm256_and_pd(
-            _mm256_and_pd(_mm256_cmp_pd(within, tiny, _CMP_GE_OQ),
-                          _mm256_cmp_pd(within, huge, _CMP_LE_OQ)),
+            _mm256_cmp_pd(within, tiny, _CMP_GE_OQ),
             _mm256_cmp_pd(squares, _mm256_mul_pd(_mm256_mul_pd(within, within), margin),
                           _CMP_GT_OQ));
         const __m128 trailing = _mm_castsi128_ps(_mm_cmpgt_epi32(
@@ -451,8 +452,8 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
         bits.visit[s / 64] |= static_cast<uint64_t>(_mm_movemask_ps(visit)) << (s % 64);
     }
     fours = k;
-    bool plain =
-        _mm_movemask_ps(_mm_castsi128_ps(followers)) == 0 && _mm256_movemask_pd(bosses) == 0;
+    bool plain = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(leaders, minus_one))) == 0 &&
+                 _mm256_movemask_pd(_mm256_cmp_pd(lowest, boss_code, _CMP_LT_OQ)) == 0;
     for (int j = k; j < n; ++j) {
         const size_t s = static_cast<size_t>(j);
         const EnemyKind kind = e.enemy_kinds[s];
