@@ -279,14 +279,13 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
     alignas(16) std::array<float, EnemyTable::CAPACITY> sines;
     for (int j = 0; j + 4 <= n; j += 4) {
         const size_t s = static_cast<size_t>(j);
-        const __m128i kinds =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.enemy_kinds.data() + s));
-        const __m128 weaver =
-            _mm_andnot_ps(_mm_cmpgt_ps(_mm_loadu_ps(e.enemy_stun.data() + s), _mm_setzero_ps()),
-                          _mm_castsi128_ps(_mm_cmpeq_epi32(kinds, _mm_set1_epi32(R::WEAVER))));
-        _mm_store_ps(sines.data() + s, _mm_setzero_ps());
-        int lanes = _mm_movemask_ps(weaver);
+        // Read only in a four with a Weaver; one that is stunned has its sine
+        // taken and left unread.
+        int lanes = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.enemy_kinds.data() + s)),
+            _mm_set1_epi32(R::WEAVER))));
         if (lanes == 0) continue;
+        _mm_store_ps(sines.data() + s, _mm_setzero_ps());
         alignas(16) float woven[4];
         _mm_store_ps(woven, _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(phases + s)),
                                                           weave_step)));
@@ -380,30 +379,33 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
         const __m128 walked = _mm_andnot_ps(_mm_or_ps(_mm_or_ps(stunned, winding), dash_left),
                                             narrow(_mm256_cmp_pd(code, zero, _CMP_GE_OQ)));
 
-        // A Weaver sways off its way by the sine of its new phase.
+        // A Weaver sways off its way by the sine of its new phase. Only a
+        // walked Dasher or Weaver turns its phase.
         const __m128 weaver = _mm_castsi128_ps(_mm_cmpeq_epi32(kinds, _mm_set1_epi32(R::WEAVER)));
-        const __m128 woven = _mm256_cvtpd_ps(_mm256_add_pd(before, weave_step));
+        const __m128 turning = _mm_and_ps(walked, _mm_or_ps(dasher, weaver));
         __m256d ux = way_x;
         __m256d uy = way_y;
-        if (_mm_movemask_ps(_mm_and_ps(walked, weaver)) != 0) {
-            const __m256d sway =
-                _mm256_mul_pd(_mm256_cvtps_pd(_mm_load_ps(sines.data() + s)), weave_sway);
-            const __m256d nx = _mm256_add_pd(ux, _mm256_mul_pd(uy, sway));
-            const __m256d ny = _mm256_sub_pd(uy, _mm256_mul_pd(ux, sway));
-            const __m256d swayed =
-                _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(nx, nx), _mm256_mul_pd(ny, ny)));
-            const __m256d lanes = widen(_mm_and_ps(walked, weaver));
-            const __m256d weaves =
-                _mm256_and_pd(lanes, _mm256_and_pd(_mm256_cmp_pd(swayed, zero, _CMP_GT_OQ),
-                                                   _mm256_cmp_pd(swayed, inf, _CMP_LT_OQ)));
-            ux = _mm256_or_pd(_mm256_and_pd(weaves, _mm256_div_pd(nx, swayed)),
-                              _mm256_andnot_pd(lanes, ux));
-            uy = _mm256_or_pd(_mm256_and_pd(weaves, _mm256_div_pd(ny, swayed)),
-                              _mm256_andnot_pd(lanes, uy));
+        if (_mm_movemask_ps(turning) != 0) {
+            if (_mm_movemask_ps(_mm_and_ps(walked, weaver)) != 0) {
+                const __m256d sway =
+                    _mm256_mul_pd(_mm256_cvtps_pd(_mm_load_ps(sines.data() + s)), weave_sway);
+                const __m256d nx = _mm256_add_pd(ux, _mm256_mul_pd(uy, sway));
+                const __m256d ny = _mm256_sub_pd(uy, _mm256_mul_pd(ux, sway));
+                const __m256d swayed =
+                    _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(nx, nx), _mm256_mul_pd(ny, ny)));
+                const __m256d lanes = widen(_mm_and_ps(walked, weaver));
+                const __m256d weaves =
+                    _mm256_and_pd(lanes, _mm256_and_pd(_mm256_cmp_pd(swayed, zero, _CMP_GT_OQ),
+                                                       _mm256_cmp_pd(swayed, inf, _CMP_LT_OQ)));
+                ux = _mm256_or_pd(_mm256_and_pd(weaves, _mm256_div_pd(nx, swayed)),
+                                  _mm256_andnot_pd(lanes, ux));
+                uy = _mm256_or_pd(_mm256_and_pd(weaves, _mm256_div_pd(ny, swayed)),
+                                  _mm256_andnot_pd(lanes, uy));
+            }
+            const __m128 woven = _mm256_cvtpd_ps(_mm256_add_pd(before, weave_step));
+            const __m128 turned = _mm_or_ps(dash_turned, _mm_and_ps(weaver, woven));
+            _mm_storeu_ps(phases + s, _mm_blendv_ps(phase, turned, turning));
         }
-        const __m128 turned = _mm_or_ps(dash_turned, _mm_and_ps(weaver, woven));
-        _mm_storeu_ps(phases + s,
-                      _mm_blendv_ps(phase, turned, _mm_and_ps(walked, _mm_or_ps(dasher, weaver))));
 
         const __m256d slowed = _mm256_cmp_pd(d, reach, _CMP_LE_OQ);
         const __m256d m = _mm256_or_pd(_mm256_and_pd(slowed, _mm256_mul_pd(pace, slow)),
@@ -431,22 +433,26 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
         const __m128 cooled = _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtps_pd(c), dts));
         _mm_storeu_ps(cooldowns + s, _mm_blendv_ps(c, cooled, walked));
         // Ready to attack unless surely out of reach: the first test of
-        // farther_than on the same squares, skipped for a trailing twin.
-        const __m256d ox = _mm256_sub_pd(cx, _mm256_cvtps_pd(fx));
-        const __m256d oy = _mm256_sub_pd(cy, _mm256_cvtps_pd(fy));
-        const __m256d squares = _mm256_add_pd(_mm256_mul_pd(ox, ox), _mm256_mul_pd(oy, oy));
-        const __m256d within = _mm256_add_pd(stop, one);
-        // A radius is a 32-bit real, so the reach is never above the range
-        // farther_than tests that way.
-        const __m256d far = _mm256_and_pd(
-            _mm256_cmp_pd(within, tiny, _CMP_GE_OQ),
-            _mm256_cmp_pd(squares, _mm256_mul_pd(_mm256_mul_pd(within, within), margin),
-                          _CMP_GT_OQ));
-        const __m128 trailing = _mm_castsi128_ps(_mm_cmpgt_epi32(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.enemy_chain_orders.data() + s)),
-            _mm_setzero_si128()));
-        const __m128 ready = _mm_andnot_ps(
-            _mm_or_ps(_mm_cmpgt_ps(cooled, zero_f), _mm_andnot_ps(trailing, narrow(far))), walked);
+        // farther_than on the same squares, skipped for a trailing twin, and
+        // left out in a four where no walker's cooldown ran out.
+        const __m128 expired = _mm_andnot_ps(_mm_cmpgt_ps(cooled, zero_f), walked);
+        __m128 ready = zero_f;
+        if (_mm_movemask_ps(expired) != 0) {
+            const __m256d ox = _mm256_sub_pd(cx, _mm256_cvtps_pd(fx));
+            const __m256d oy = _mm256_sub_pd(cy, _mm256_cvtps_pd(fy));
+            const __m256d squares = _mm256_add_pd(_mm256_mul_pd(ox, ox), _mm256_mul_pd(oy, oy));
+            const __m256d within = _mm256_add_pd(stop, one);
+            // A radius is a 32-bit real, so the reach is never above the range
+            // farther_than tests that way.
+            const __m256d far = _mm256_and_pd(
+                _mm256_cmp_pd(within, tiny, _CMP_GE_OQ),
+                _mm256_cmp_pd(squares, _mm256_mul_pd(_mm256_mul_pd(within, within), margin),
+                              _CMP_GT_OQ));
+            const __m128 trailing = _mm_castsi128_ps(_mm_cmpgt_epi32(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.enemy_chain_orders.data() + s)),
+                _mm_setzero_si128()));
+            ready = _mm_andnot_ps(_mm_andnot_ps(trailing, narrow(far)), expired);
+        }
         const __m128 visit = _mm_or_ps(ready, _mm_andnot_ps(walked, all));
         bits.walked[s / 64] |= static_cast<uint64_t>(_mm_movemask_ps(walked)) << (s % 64);
         bits.visit[s / 64] |= static_cast<uint64_t>(_mm_movemask_ps(visit)) << (s % 64);
