@@ -152,42 +152,31 @@ bool has_avx() {
     return __builtin_cpu_supports("avx");
 }
 
-// Ways of n enemies four at a time, as many as fill whole fours; the same
-// roots and divisions as two at a time, each exactly rounded, so every way is
-// bit for bit the same. Only where the processor has AVX.
-__attribute__((target("avx"))) int measure_four_at_a_time(const Vec2f* at, int n, Vec2 center,
-                                                          Ways& ways) {
-    const __m256d cx = _mm256_set1_pd(center.x);
-    const __m256d cy = _mm256_set1_pd(center.y);
+// The ways of the four enemies from index s: the same roots and divisions as
+// two at a time, each exactly rounded, so every way is bit for bit the same.
+static __attribute__((target("avx"))) inline void measure_four(const Vec2f* at, size_t s,
+                                                               __m256d cx, __m256d cy, Ways& ways) {
     const __m256d zero = _mm256_setzero_pd();
     const __m256d inf = _mm256_set1_pd(std::numeric_limits<double>::infinity());
-    int k = 0;
-    for (; k + 4 <= n; k += 4) {
-        const size_t s = static_cast<size_t>(k);
-        const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(at + s));
-        const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(at + s + 2));
-        const __m256d tx =
-            _mm256_sub_pd(cx, _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))));
-        const __m256d ty =
-            _mm256_sub_pd(cy, _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
-        const __m256d d =
-            _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(tx, tx), _mm256_mul_pd(ty, ty)));
-        const __m256d ok =
-            _mm256_and_pd(_mm256_cmp_pd(d, zero, _CMP_GT_OQ), _mm256_cmp_pd(d, inf, _CMP_LT_OQ));
-        _mm_storeu_ps(reinterpret_cast<float*>(ways.at.data() + s), a);
-        _mm_storeu_ps(reinterpret_cast<float*>(ways.at.data() + s + 2), b);
-        _mm256_storeu_pd(ways.distance.data() + s, d);
-        _mm256_storeu_pd(ways.dir_x.data() + s, _mm256_and_pd(_mm256_div_pd(tx, d), ok));
-        _mm256_storeu_pd(ways.dir_y.data() + s, _mm256_and_pd(_mm256_div_pd(ty, d), ok));
-    }
-    return k;
+    const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(at + s));
+    const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(at + s + 2));
+    const __m256d tx =
+        _mm256_sub_pd(cx, _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))));
+    const __m256d ty =
+        _mm256_sub_pd(cy, _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+    const __m256d d = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(tx, tx), _mm256_mul_pd(ty, ty)));
+    const __m256d ok =
+        _mm256_and_pd(_mm256_cmp_pd(d, zero, _CMP_GT_OQ), _mm256_cmp_pd(d, inf, _CMP_LT_OQ));
+    _mm_storeu_ps(reinterpret_cast<float*>(ways.at.data() + s), a);
+    _mm_storeu_ps(reinterpret_cast<float*>(ways.at.data() + s + 2), b);
+    _mm256_storeu_pd(ways.distance.data() + s, d);
+    _mm256_storeu_pd(ways.dir_x.data() + s, _mm256_and_pd(_mm256_div_pd(tx, d), ok));
+    _mm256_storeu_pd(ways.dir_y.data() + s, _mm256_and_pd(_mm256_div_pd(ty, d), ok));
 }
+
 #else
 bool has_avx() {
     return false;
-}
-int measure_four_at_a_time(const Vec2f*, int, Vec2, Ways&) {
-    return 0;
 }
 #endif
 
@@ -205,13 +194,14 @@ constexpr std::array<bool, BattleSimulation::ENEMY_COUNT + 2> PLAIN_WALKER = [] 
 
 namespace {
 
-// How the four-at-a-time walk treats a kind, indexed by kind + 1 (0 for an
-// unknown kind): the stop distance of one it walks (0 for melee, which stop
-// past their radius), -1 for an unknown kind, left to the walk below, -2 for
-// a boss.
-constexpr std::array<double, BattleSimulation::ENEMY_COUNT + 1> WALK_STOP = [] {
-    std::array<double, BattleSimulation::ENEMY_COUNT + 1> t{};
+// How the four-at-a-time walk treats a kind, indexed by kind + 1 held to
+// 0..ENEMY_COUNT + 1 (either end an unknown kind): the stop distance of one it
+// walks (0 for melee, which stop past their radius), -1 for an unknown kind,
+// left to the walk below, -2 for a boss.
+constexpr std::array<double, BattleSimulation::ENEMY_COUNT + 2> WALK_STOP = [] {
+    std::array<double, BattleSimulation::ENEMY_COUNT + 2> t{};
     t[0] = -1.0;
+    t[BattleSimulation::ENEMY_COUNT + 1] = -1.0;
     for (int k = 0; k < BattleSimulation::ENEMY_COUNT; ++k) {
         t[static_cast<size_t>(k) + 1] = R::KINDS[static_cast<size_t>(k)].stop;
     }
@@ -238,7 +228,7 @@ __attribute__((target("avx"))) inline __m256d widen(__m128 m) {
 }
 
 // The walk of every enemy that only walks in, four at a time, as many as fill
-// whole fours: the ways as measure_four_at_a_time gives them, then the same
+// whole fours: the ways as measure_four gives them, then the same
 // moves and cooldowns as the walk below, each lane through the same exactly
 // rounded operations. What attacks, and every other enemy, is left to the walk
 // below (bits). False, with every enemy put back, when the table holds a boss
@@ -271,7 +261,6 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
     const __m256d dash_walk = _mm256_set1_pd(DASH_WALK);
     const __m256d dash_rush = _mm256_set1_pd(DASH_RUSH);
     const __m256d tiny = _mm256_set1_pd(1e-100);
-    const __m256d huge = _mm256_set1_pd(1e100);
     const __m256d margin = _mm256_set1_pd(1.0 + 1e-9);
     const __m256d boss_code = _mm256_set1_pd(-1.5);
     const __m256d reach = _mm256_set1_pd(field_reach);
@@ -281,24 +270,22 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
     const __m128 zero_f = _mm_setzero_ps();
     const __m128 all = _mm_castsi128_ps(_mm_set1_epi32(-1));
     const __m128i minus_one = _mm_set1_epi32(-1);
-    const __m128i kind_count = _mm_set1_epi32(BattleSimulation::ENEMY_COUNT);
-    __m128i followers = _mm_setzero_si128();
-    __m256d bosses = zero;
-    // Measured first, so the roots and divisions overlap; and the sine of
-    // every Weaver's new phase, so the walk makes no call.
-    measure_four_at_a_time(at, n, center, ways);
+    const __m128i past_kinds = _mm_set1_epi32(BattleSimulation::ENEMY_COUNT + 1);
+    // The highest leader id and the lowest code seen: a follower or a boss.
+    __m128i leaders = minus_one;
+    __m256d lowest = zero;
+    // The sine of every Weaver's new phase first, so the walk makes no call.
     const __m256d weave_step = _mm256_set1_pd(WEAVE_RATE * dt);
     alignas(16) std::array<float, EnemyTable::CAPACITY> sines;
     for (int j = 0; j + 4 <= n; j += 4) {
         const size_t s = static_cast<size_t>(j);
-        const __m128i kinds =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.enemy_kinds.data() + s));
-        const __m128 weaver =
-            _mm_andnot_ps(_mm_cmpgt_ps(_mm_loadu_ps(e.enemy_stun.data() + s), _mm_setzero_ps()),
-                          _mm_castsi128_ps(_mm_cmpeq_epi32(kinds, _mm_set1_epi32(R::WEAVER))));
-        _mm_store_ps(sines.data() + s, _mm_setzero_ps());
-        int lanes = _mm_movemask_ps(weaver);
+        // Read only in a four with a Weaver; one that is stunned has its sine
+        // taken and left unread.
+        int lanes = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.enemy_kinds.data() + s)),
+            _mm_set1_epi32(R::WEAVER))));
         if (lanes == 0) continue;
+        _mm_store_ps(sines.data() + s, _mm_setzero_ps());
         alignas(16) float woven[4];
         _mm_store_ps(woven, _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(phases + s)),
                                                           weave_step)));
@@ -307,53 +294,84 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
             sines[s + static_cast<size_t>(lane)] = std::sin(woven[lane]);
         }
     }
+    // Each four is measured a few fours ahead of its walk, so the roots and
+    // divisions run beside the walk of the fours before it; a walk moves only
+    // its own four.
+    constexpr int AHEAD = 2;
+    for (int j = 0; j < AHEAD && j * 4 + 4 <= n; ++j) {
+        measure_four(at, static_cast<size_t>(j) * 4, cx, cy, ways);
+    }
     int k = 0;
     for (; k + 4 <= n; k += 4) {
         const size_t s = static_cast<size_t>(k);
+        if (k + 4 * AHEAD + 4 <= n) measure_four(at, s + 4 * AHEAD, cx, cy, ways);
         const __m128i kinds =
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.enemy_kinds.data() + s));
-        const __m128i known =
-            _mm_and_si128(_mm_cmpgt_epi32(kinds, minus_one), _mm_cmplt_epi32(kinds, kind_count));
+        // kind + 1 wraps below 0 only for the largest kind, which is unknown.
         alignas(16) int32_t row[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(row),
-                        _mm_and_si128(_mm_sub_epi32(kinds, minus_one), known));
+        _mm_store_si128(
+            reinterpret_cast<__m128i*>(row),
+            _mm_min_epi32(_mm_max_epi32(_mm_sub_epi32(kinds, minus_one), _mm_setzero_si128()),
+                          past_kinds));
         const __m256d code = _mm256_set_pd(
             WALK_STOP[static_cast<size_t>(row[3])], WALK_STOP[static_cast<size_t>(row[2])],
             WALK_STOP[static_cast<size_t>(row[1])], WALK_STOP[static_cast<size_t>(row[0])]);
-        const __m128i sprinter = _mm_cmpeq_epi32(kinds, _mm_set1_epi32(R::SPRINTER));
         const __m128i wind_up = _mm_or_si128(_mm_cmpeq_epi32(kinds, _mm_set1_epi32(R::TWIN_GUNNER)),
                                              _mm_cmpeq_epi32(kinds, _mm_set1_epi32(R::SNIPER)));
-        followers = _mm_or_si128(
-            followers,
-            _mm_cmpgt_epi32(
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.enemy_leader_ids.data() + s)),
-                minus_one));
-        bosses = _mm256_or_pd(bosses, _mm256_cmp_pd(code, boss_code, _CMP_LT_OQ));
+        leaders = _mm_max_epi32(
+            leaders,
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.enemy_leader_ids.data() + s)));
+        lowest = _mm256_min_pd(lowest, code);
 
         const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(at + s));
         const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(at + s + 2));
-        const __m256d px = _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
-        const __m256d py = _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128 xs = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 ys = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m256d px = _mm256_cvtps_pd(xs);
+        const __m256d py = _mm256_cvtps_pd(ys);
         const __m256d d = _mm256_loadu_pd(ways.distance.data() + s);
         const __m256d way_x = _mm256_loadu_pd(ways.dir_x.data() + s);
         const __m256d way_y = _mm256_loadu_pd(ways.dir_y.data() + s);
 
-        // A Dasher's cycle, where it needs no fmod and gives no warning.
+        const __m256d radius = _mm256_cvtps_pd(_mm_loadu_ps(e.enemy_radii.data() + s));
+        // Chosen by masks: a blend of gathered values would become branches.
+        const __m256d ranged = _mm256_cmp_pd(code, zero, _CMP_GT_OQ);
+        const __m256d stop = _mm256_or_pd(_mm256_and_pd(ranged, code),
+                                          _mm256_andnot_pd(ranged, _mm256_add_pd(melee, radius)));
+        const __m256d sprints = _mm256_and_pd(
+            _mm256_cmp_pd(_mm256_cvtepi32_pd(kinds), _mm256_set1_pd(R::SPRINTER), _CMP_EQ_OQ),
+            _mm256_cmp_pd(d, sprint_range, _CMP_LT_OQ));
+        __m256d pace =
+            _mm256_or_pd(_mm256_and_pd(sprints, sprint_factor), _mm256_andnot_pd(sprints, one));
+
+        // A Dasher's cycle, where it needs no fmod and gives no warning; only
+        // in a four that holds one.
         const __m128 phase = _mm_loadu_ps(phases + s);
         _mm_storeu_ps(phases_before + s, phase);
         const __m256d before = _mm256_cvtps_pd(phase);
-        const __m256d cycled = _mm256_add_pd(before, dts);
-        const __m256d first = _mm256_and_pd(_mm256_cmp_pd(cycled, zero, _CMP_GE_OQ),
-                                            _mm256_cmp_pd(cycled, dash_cycle, _CMP_LT_OQ));
-        const __m256d second = _mm256_and_pd(_mm256_cmp_pd(cycled, dash_cycle, _CMP_GE_OQ),
-                                             _mm256_cmp_pd(cycled, two_cycles, _CMP_LT_OQ));
-        const __m256d cycle = _mm256_or_pd(
-            _mm256_and_pd(first, cycled), _mm256_and_pd(second, _mm256_sub_pd(cycled, dash_cycle)));
-        const __m256d warns = _mm256_and_pd(_mm256_cmp_pd(before, dash_stop, _CMP_LT_OQ),
-                                            _mm256_cmp_pd(cycle, dash_stop, _CMP_GE_OQ));
         const __m128 dasher = _mm_castsi128_ps(_mm_cmpeq_epi32(kinds, _mm_set1_epi32(R::DASHER)));
-        const __m128 dash_left =
-            _mm_andnot_ps(narrow(_mm256_andnot_pd(warns, _mm256_or_pd(first, second))), dasher);
+        __m128 dash_left = zero_f;
+        __m128 dash_turned = zero_f;
+        if (_mm_movemask_ps(dasher) != 0) {
+            const __m256d cycled = _mm256_add_pd(before, dts);
+            const __m256d first = _mm256_and_pd(_mm256_cmp_pd(cycled, zero, _CMP_GE_OQ),
+                                                _mm256_cmp_pd(cycled, dash_cycle, _CMP_LT_OQ));
+            const __m256d second = _mm256_and_pd(_mm256_cmp_pd(cycled, dash_cycle, _CMP_GE_OQ),
+                                                 _mm256_cmp_pd(cycled, two_cycles, _CMP_LT_OQ));
+            const __m256d cycle =
+                _mm256_or_pd(_mm256_and_pd(first, cycled),
+                             _mm256_and_pd(second, _mm256_sub_pd(cycled, dash_cycle)));
+            const __m256d warns = _mm256_and_pd(_mm256_cmp_pd(before, dash_stop, _CMP_LT_OQ),
+                                                _mm256_cmp_pd(cycle, dash_stop, _CMP_GE_OQ));
+            dash_left =
+                _mm_andnot_ps(narrow(_mm256_andnot_pd(warns, _mm256_or_pd(first, second))), dasher);
+            dash_turned = _mm_and_ps(dasher, _mm256_cvtpd_ps(cycle));
+            const __m256d dash_pace = _mm256_or_pd(
+                _mm256_and_pd(_mm256_cmp_pd(cycle, dash_stop, _CMP_LT_OQ), dash_walk),
+                _mm256_andnot_pd(_mm256_cmp_pd(cycle, dash_go, _CMP_LT_OQ), dash_rush));
+            const __m256d dashes = widen(dasher);
+            pace = _mm256_or_pd(_mm256_and_pd(dashes, dash_pace), _mm256_andnot_pd(dashes, pace));
+        }
 
         // Walked here: a kind that only walks in, not stunned, not winding up.
         const __m128 stunned = _mm_cmpgt_ps(_mm_loadu_ps(e.enemy_stun.data() + s), zero_f);
@@ -361,47 +379,34 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
         const __m128 walked = _mm_andnot_ps(_mm_or_ps(_mm_or_ps(stunned, winding), dash_left),
                                             narrow(_mm256_cmp_pd(code, zero, _CMP_GE_OQ)));
 
-        // A Weaver sways off its way by the sine of its new phase.
+        // A Weaver sways off its way by the sine of its new phase. Only a
+        // walked Dasher or Weaver turns its phase.
         const __m128 weaver = _mm_castsi128_ps(_mm_cmpeq_epi32(kinds, _mm_set1_epi32(R::WEAVER)));
-        const __m128 woven = _mm256_cvtpd_ps(_mm256_add_pd(before, weave_step));
+        const __m128 turning = _mm_and_ps(walked, _mm_or_ps(dasher, weaver));
         __m256d ux = way_x;
         __m256d uy = way_y;
-        if (_mm_movemask_ps(_mm_and_ps(walked, weaver)) != 0) {
-            const __m256d sway =
-                _mm256_mul_pd(_mm256_cvtps_pd(_mm_load_ps(sines.data() + s)), weave_sway);
-            const __m256d nx = _mm256_add_pd(ux, _mm256_mul_pd(uy, sway));
-            const __m256d ny = _mm256_sub_pd(uy, _mm256_mul_pd(ux, sway));
-            const __m256d swayed =
-                _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(nx, nx), _mm256_mul_pd(ny, ny)));
-            const __m256d lanes = widen(_mm_and_ps(walked, weaver));
-            const __m256d weaves =
-                _mm256_and_pd(lanes, _mm256_and_pd(_mm256_cmp_pd(swayed, zero, _CMP_GT_OQ),
-                                                   _mm256_cmp_pd(swayed, inf, _CMP_LT_OQ)));
-            ux = _mm256_or_pd(_mm256_and_pd(weaves, _mm256_div_pd(nx, swayed)),
-                              _mm256_andnot_pd(lanes, ux));
-            uy = _mm256_or_pd(_mm256_and_pd(weaves, _mm256_div_pd(ny, swayed)),
-                              _mm256_andnot_pd(lanes, uy));
+        if (_mm_movemask_ps(turning) != 0) {
+            if (_mm_movemask_ps(_mm_and_ps(walked, weaver)) != 0) {
+                const __m256d sway =
+                    _mm256_mul_pd(_mm256_cvtps_pd(_mm_load_ps(sines.data() + s)), weave_sway);
+                const __m256d nx = _mm256_add_pd(ux, _mm256_mul_pd(uy, sway));
+                const __m256d ny = _mm256_sub_pd(uy, _mm256_mul_pd(ux, sway));
+                const __m256d swayed =
+                    _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(nx, nx), _mm256_mul_pd(ny, ny)));
+                const __m256d lanes = widen(_mm_and_ps(walked, weaver));
+                const __m256d weaves =
+                    _mm256_and_pd(lanes, _mm256_and_pd(_mm256_cmp_pd(swayed, zero, _CMP_GT_OQ),
+                                                       _mm256_cmp_pd(swayed, inf, _CMP_LT_OQ)));
+                ux = _mm256_or_pd(_mm256_and_pd(weaves, _mm256_div_pd(nx, swayed)),
+                                  _mm256_andnot_pd(lanes, ux));
+                uy = _mm256_or_pd(_mm256_and_pd(weaves, _mm256_div_pd(ny, swayed)),
+                                  _mm256_andnot_pd(lanes, uy));
+            }
+            const __m128 woven = _mm256_cvtpd_ps(_mm256_add_pd(before, weave_step));
+            const __m128 turned = _mm_or_ps(dash_turned, _mm_and_ps(weaver, woven));
+            _mm_storeu_ps(phases + s, _mm_blendv_ps(phase, turned, turning));
         }
-        const __m128 turned =
-            _mm_or_ps(_mm_and_ps(dasher, _mm256_cvtpd_ps(cycle)), _mm_and_ps(weaver, woven));
-        _mm_storeu_ps(phases + s,
-                      _mm_blendv_ps(phase, turned, _mm_and_ps(walked, _mm_or_ps(dasher, weaver))));
-        const __m256d dash_pace =
-            _mm256_or_pd(_mm256_and_pd(_mm256_cmp_pd(cycle, dash_stop, _CMP_LT_OQ), dash_walk),
-                         _mm256_andnot_pd(_mm256_cmp_pd(cycle, dash_go, _CMP_LT_OQ), dash_rush));
 
-        const __m256d radius = _mm256_cvtps_pd(_mm_loadu_ps(e.enemy_radii.data() + s));
-        // Chosen by masks: a blend of gathered values would become branches.
-        const __m256d ranged = _mm256_cmp_pd(code, zero, _CMP_GT_OQ);
-        const __m256d stop = _mm256_or_pd(_mm256_and_pd(ranged, code),
-                                          _mm256_andnot_pd(ranged, _mm256_add_pd(melee, radius)));
-        const __m256d sprints = _mm256_and_pd(widen(_mm_castsi128_ps(sprinter)),
-                                              _mm256_cmp_pd(d, sprint_range, _CMP_LT_OQ));
-        const __m256d sprinting =
-            _mm256_or_pd(_mm256_and_pd(sprints, sprint_factor), _mm256_andnot_pd(sprints, one));
-        const __m256d dashes = widen(dasher);
-        const __m256d pace =
-            _mm256_or_pd(_mm256_and_pd(dashes, dash_pace), _mm256_andnot_pd(dashes, sprinting));
         const __m256d slowed = _mm256_cmp_pd(d, reach, _CMP_LE_OQ);
         const __m256d m = _mm256_or_pd(_mm256_and_pd(slowed, _mm256_mul_pd(pace, slow)),
                                        _mm256_andnot_pd(slowed, pace));
@@ -418,40 +423,43 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
         const __m128 qx = _mm256_cvtpd_ps(x);
         const __m128 qy = _mm256_cvtpd_ps(y);
         const __m128 mv = narrow(moves);
-        _mm_storeu_ps(reinterpret_cast<float*>(at + s),
-                      _mm_blendv_ps(a, _mm_unpacklo_ps(qx, qy), _mm_unpacklo_ps(mv, mv)));
-        _mm_storeu_ps(reinterpret_cast<float*>(at + s + 2),
-                      _mm_blendv_ps(b, _mm_unpackhi_ps(qx, qy), _mm_unpackhi_ps(mv, mv)));
+        const __m128 fx = _mm_blendv_ps(xs, qx, mv);
+        const __m128 fy = _mm_blendv_ps(ys, qy, mv);
+        _mm_storeu_ps(reinterpret_cast<float*>(at + s), _mm_unpacklo_ps(fx, fy));
+        _mm_storeu_ps(reinterpret_cast<float*>(at + s + 2), _mm_unpackhi_ps(fx, fy));
 
         const __m128 c = _mm_loadu_ps(cooldowns + s);
         _mm_storeu_ps(cooldowns_before + s, c);
         const __m128 cooled = _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtps_pd(c), dts));
         _mm_storeu_ps(cooldowns + s, _mm_blendv_ps(c, cooled, walked));
         // Ready to attack unless surely out of reach: the first test of
-        // farther_than on the same squares, skipped for a trailing twin.
-        const __m128 fx = _mm_blendv_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), qx, mv);
-        const __m128 fy = _mm_blendv_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)), qy, mv);
-        const __m256d ox = _mm256_sub_pd(cx, _mm256_cvtps_pd(fx));
-        const __m256d oy = _mm256_sub_pd(cy, _mm256_cvtps_pd(fy));
-        const __m256d squares = _mm256_add_pd(_mm256_mul_pd(ox, ox), _mm256_mul_pd(oy, oy));
-        const __m256d within = _mm256_add_pd(stop, one);
-        const __m256d far = _mm256_and_pd(
-            _mm256_and_pd(_mm256_cmp_pd(within, tiny, _CMP_GE_OQ),
-                          _mm256_cmp_pd(within, huge, _CMP_LE_OQ)),
-            _mm256_cmp_pd(squares, _mm256_mul_pd(_mm256_mul_pd(within, within), margin),
-                          _CMP_GT_OQ));
-        const __m128 trailing = _mm_castsi128_ps(_mm_cmpgt_epi32(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.enemy_chain_orders.data() + s)),
-            _mm_setzero_si128()));
-        const __m128 ready = _mm_andnot_ps(
-            _mm_or_ps(_mm_cmpgt_ps(cooled, zero_f), _mm_andnot_ps(trailing, narrow(far))), walked);
+        // farther_than on the same squares, skipped for a trailing twin, and
+        // left out in a four where no walker's cooldown ran out.
+        const __m128 expired = _mm_andnot_ps(_mm_cmpgt_ps(cooled, zero_f), walked);
+        __m128 ready = zero_f;
+        if (_mm_movemask_ps(expired) != 0) {
+            const __m256d ox = _mm256_sub_pd(cx, _mm256_cvtps_pd(fx));
+            const __m256d oy = _mm256_sub_pd(cy, _mm256_cvtps_pd(fy));
+            const __m256d squares = _mm256_add_pd(_mm256_mul_pd(ox, ox), _mm256_mul_pd(oy, oy));
+            const __m256d within = _mm256_add_pd(stop, one);
+            // A radius is a 32-bit real, so the reach is never above the range
+            // farther_than tests that way.
+            const __m256d far = _mm256_and_pd(
+                _mm256_cmp_pd(within, tiny, _CMP_GE_OQ),
+                _mm256_cmp_pd(squares, _mm256_mul_pd(_mm256_mul_pd(within, within), margin),
+                              _CMP_GT_OQ));
+            const __m128 trailing = _mm_castsi128_ps(_mm_cmpgt_epi32(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.enemy_chain_orders.data() + s)),
+                _mm_setzero_si128()));
+            ready = _mm_andnot_ps(_mm_andnot_ps(trailing, narrow(far)), expired);
+        }
         const __m128 visit = _mm_or_ps(ready, _mm_andnot_ps(walked, all));
         bits.walked[s / 64] |= static_cast<uint64_t>(_mm_movemask_ps(walked)) << (s % 64);
         bits.visit[s / 64] |= static_cast<uint64_t>(_mm_movemask_ps(visit)) << (s % 64);
     }
     fours = k;
-    bool plain =
-        _mm_movemask_ps(_mm_castsi128_ps(followers)) == 0 && _mm256_movemask_pd(bosses) == 0;
+    bool plain = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(leaders, minus_one))) == 0 &&
+                 _mm256_movemask_pd(_mm256_cmp_pd(lowest, boss_code, _CMP_LT_OQ)) == 0;
     for (int j = k; j < n; ++j) {
         const size_t s = static_cast<size_t>(j);
         const EnemyKind kind = e.enemy_kinds[s];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <set>
@@ -252,6 +253,68 @@ TEST(BattleMovement, ParalysisFreezesMovementCooldownAndWindUp) {
     const auto hits = events_of(b.drain_events(), BattleEventType::core_hit);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].module, R::SNIPER);
+}
+
+// A crowd is walked four at a time; each of its enemies must go bit for bit
+// as it goes alone, whatever its kind, its state and its neighbours in a four.
+TEST(BattleMovement, ACrowdWalksAsEachOfItsEnemiesWalksAlone) {
+    struct Member {
+        int kind;
+        double dx;
+        double dy;
+        float cooldown;
+        float phase;
+        float stun;
+    };
+    constexpr int UNKNOWN = 1000;
+    const Member crowd[] = {
+        {R::GRUNT, 240, 10, 100, 0, 0},
+        {R::DASHER, -200, 150, 100, 3.45f, 0},  // about to stop, with a warning
+        {R::DASHER, 180, -160, 100, 4.15f, 0},  // about to dash
+        {R::WEAVER, 30, 260, 100, 0.5f, 0},
+        {R::WEAVER, -250, -40, 100, 1.2f, 0.05f},  // stunned for a step
+        {R::SPRINTER, 100, 20, 100, 0, 0},         // within its sprint
+        {R::SPRINTER, 300, 200, 100, 0, 0},
+        {R::SNIPER, 150, 160, 100, 0.3f, 0},  // winding up
+        {R::TWIN_GUNNER, -100, -120, 0, 0, 0},
+        {R::ARTILLERY, 0, -171.5, 0, 0, 0},  // cooled down, just at its reach
+        {R::GRUNT, 41, 0, 0, 0, 0},          // cooled down and in reach
+        {R::RUNNER, -400, 5, 0.05f, 0, 0},   // cools down far away
+        {R::BRUTE, 60, -60, 0.1f, 0, 0},
+        {R::COUNT, 120, -200, 0, 0, 0},
+        {UNKNOWN, -90, 210, 0, 0, 0},
+        {std::numeric_limits<int>::max(), 10, 190, 100, 0, 0},
+        {-7, -180, -170, 100, 0, 0},
+        {R::WEAVER, -60, 45, 0, 2.0f, 0},
+    };
+    const auto seat = [](BattleSimulation& b, const Member& m) {
+        const bool known = m.kind >= 0 && m.kind < R::COUNT;
+        const size_t s =
+            static_cast<size_t>(place(b, known ? m.kind : R::GRUNT, m.dx, m.dy, m.cooldown));
+        if (!known) b.enemies.enemy_kinds[s] = m.kind;
+        b.enemies.enemy_phase[s] = m.phase;
+        b.enemies.enemy_stun[s] = m.stun;
+    };
+    BattleSimulation together;
+    quiet(together);
+    together.health = together.max_health = 1e12;
+    for (const Member& m : crowd) seat(together, m);
+    ASSERT_GT(together.enemies.size(), 16);
+    for (int k = 0; k < 45; ++k) Access::move_enemies(together, STEP, STEP);
+
+    for (size_t i = 0; i < std::size(crowd); ++i) {
+        BattleSimulation alone;
+        quiet(alone);
+        alone.health = alone.max_health = 1e12;
+        seat(alone, crowd[i]);
+        for (int k = 0; k < 45; ++k) Access::move_enemies(alone, STEP, STEP);
+        EXPECT_EQ(std::bit_cast<uint64_t>(alone.enemies.enemy_positions[0]),
+                  std::bit_cast<uint64_t>(together.enemies.enemy_positions[i]))
+            << i;
+        EXPECT_EQ(alone.enemies._enemy_cooldowns[0], together.enemies._enemy_cooldowns[i]) << i;
+        EXPECT_EQ(alone.enemies.enemy_phase[0], together.enemies.enemy_phase[i]) << i;
+        EXPECT_EQ(alone.enemies.enemy_stun[0], together.enemies.enemy_stun[i]) << i;
+    }
 }
 
 TEST(BattleAttacks, HitsOnTheCoreScaleWithWaveAndStage) {
