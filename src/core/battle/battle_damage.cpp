@@ -126,27 +126,42 @@ inline void BattleSimulation::_strike(size_t i, double amount, const Blow& blow)
     d = protected_damage(kind, phase, d, blow.rank, boss_pulse, wave);
 
     if (kind == EnemyRoster::PLATED && phase > 0.0f) phase = std::max(0.0f, phase - 1.0f);
+    _land(i, module, d, critical, boss);
+}
+
+inline void BattleSimulation::_land(size_t i, int module, double d, bool critical, bool boss) {
     float& hp = enemies.enemy_hp[i];
     const float left = static_cast<float>(static_cast<double>(hp) - d);
     hp = left;
-    const Vec2 at = to_vec(enemies.enemy_positions[i]);
     // The pulse striking a boss pushes the oldest event out of a full queue.
     static constexpr BattleEvent hit_shape =
         BattleEvent::shape({EventKey::enemy_id, EventKey::critical, EventKey::boss});
-    if (BattleEvent* e = _events.emplace_event(hit_shape, BattleEventType::hit, at, at, module, d,
-                                               module == WeaponCatalog::PULSE && boss)) {
+    if (BattleEvent* e =
+            _events.emplace_event_at(hit_shape, BattleEventType::hit, enemies.enemy_positions[i],
+                                     module, d, module == WeaponCatalog::PULSE && boss)) {
         e->enemy_id = enemies.enemy_ids[i];
         e->critical = critical;
         e->boss = boss;
     }
     if (left > 0.0f) return;
-    _enemy_falls(static_cast<int>(i), module, at);
+    _enemy_falls(static_cast<int>(i), module, to_vec(enemies.enemy_positions[i]));
 }
 
 void BattleSimulation::_damage_enemy(int index, double amount, int module) {
     if (index < 0 || index >= enemies.size()) return;
     if (!std::isfinite(amount) || amount < 0.0) return;
-    _strike(static_cast<size_t>(index), amount, _blow_of(module));
+    const Blow blow = _blow_of(module);
+    // Most blows draw nothing, are not the pulse and find room for their
+    // event: inline here they call out only for a fall.
+    if (blow.crit > 0 || module == WeaponCatalog::PULSE || _events.full()) [[unlikely]] {
+        _strike_apart(static_cast<size_t>(index), amount, module);
+        return;
+    }
+    _strike(static_cast<size_t>(index), amount, blow);
+}
+
+[[gnu::noinline]] void BattleSimulation::_strike_apart(size_t i, double amount, int module) {
+    _strike(i, amount, _blow_of(module));
 }
 
 void BattleSimulation::_enemy_falls(int index, int module, Vec2 at) {

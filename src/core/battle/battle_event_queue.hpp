@@ -18,6 +18,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/battle/battle_event.hpp"
 
 namespace zivolo {
@@ -82,6 +86,29 @@ public:
         e->value = value;
         return e;
     }
+    // The same for an event that starts and ends at one point of the enemy
+    // table, widened once for both.
+    BattleEvent* emplace_event_at(const BattleEvent& mould, BattleEventType type, const Vec2f& at,
+                                  int module, double value, bool evicts) {
+        if (_count == N) [[unlikely]] {
+            if (!evicts) return nullptr;
+            pop_front();
+        }
+        BattleEvent* e = _emplace<BattleEvent::BASE_BYTES>(mould);
+        e->type = type;
+#if defined(__SSE2__)
+        const __m128d p =
+            _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&at))));
+        _mm_storeu_pd(&e->from.x, p);
+        _mm_storeu_pd(&e->to.x, p);
+#else
+        e->from = e->to = {static_cast<double>(at.x), static_cast<double>(at.y)};
+#endif
+        e->module = module;
+        e->color = module;
+        e->value = value;
+        return e;
+    }
     // Removes the oldest event. Out of line: only a full queue does it.
     [[gnu::noinline]] void pop_front() {
         if (_count == 0) return;
@@ -89,7 +116,9 @@ public:
         std::memmove(_storage, _slot(1), _count * sizeof(BattleEvent));
         std::memmove(_blank_rest.data(), _blank_rest.data() + 1, _count);
     }
-    void clear() { _count = 0; }
+    void clear() {
+        _count = 0;
+    }
 
     friend bool operator==(const BattleEventQueue& a, const BattleEventQueue& b) {
         if (a._count != b._count) return false;
@@ -100,7 +129,9 @@ public:
     }
 
 private:
-    BattleEvent* _slot(size_t i) { return reinterpret_cast<BattleEvent*>(_storage) + i; }
+    BattleEvent* _slot(size_t i) {
+        return reinterpret_cast<BattleEvent*>(_storage) + i;
+    }
     const BattleEvent* _slot(size_t i) const {
         return reinterpret_cast<const BattleEvent*>(_storage) + i;
     }
@@ -109,14 +140,17 @@ private:
     template <size_t SKIP>
     BattleEvent* _emplace(const BattleEvent& mould) {
         static_assert(SKIP % 16 == 0 && SKIP <= BattleEvent::BASE_BYTES);
-        if (_count == N) return nullptr;
-        BattleEvent* slot = _slot(_count);
-        if (_blank_rest[_count] && slot->lead_only() && mould.lead_only()) {
+        // The count in a register: the copy could alias it.
+        const size_t n = _count;
+        if (n == N) return nullptr;
+        BattleEvent* slot = _slot(n);
+        if (_blank_rest[n] && slot->lead_only() && mould.lead_only()) {
             _copy_bytes<SKIP, BattleEvent::LEAD_BYTES>(slot, &mould);
         } else {
             _copy_bytes<0, sizeof(BattleEvent)>(slot, &mould);
         }
-        _blank_rest[_count++] = true;
+        _blank_rest[n] = true;
+        _count = n + 1;
         return slot;
     }
     // In 16-byte pieces: compilers make one string instruction of a single

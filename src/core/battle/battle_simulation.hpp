@@ -518,8 +518,12 @@ private:
         double pierce_factor = 1.0;
     };
     Blow _blow_of(int module) const;
-    // _damage_enemy once its index and amount are known to be good.
+    // _damage_enemy once its index and amount are known to be good; the
+    // second out of line, for the blows that draw or may push an event out.
     void _strike(size_t i, double amount, const Blow& blow);
+    void _strike_apart(size_t i, double amount, int module);
+    // A blow of d lands: health, the hit event, and the fall.
+    void _land(size_t i, int module, double d, bool critical, bool boss);
     // The rest of a blow that left the enemy at index with no health.
     void _enemy_falls(int index, int module, Vec2 at);
     double _damage_after_protection(int index, double amount, int penetration,

@@ -16,6 +16,7 @@
 #include "core/battle/battle_simulation.hpp"
 #include "core/catalog/enemy_roster.hpp"
 #include "support/battle_damage_access.hpp"
+#include "support/battle_simulation_access.hpp"
 
 namespace zivolo {
 namespace {
@@ -184,6 +185,49 @@ TEST(BattleDamage, InvalidHitsChangeNothing) {
     Access::damage_enemy(q.b, -1, 5.0, CANNON);
     EXPECT_EQ(q.b.enemies.enemy_hp[0], 10.0f);
     EXPECT_TRUE(q.b.drain_events().empty());
+}
+
+TEST(BattleDamage, ABlowIntoAFullEventQueueStillLandsAndFells) {
+    struct Case {
+        const char* name;
+        int module;
+        int crit_level;
+        float hp;
+        bool falls;
+    };
+    const Case cases[] = {
+        {"a plain blow", CANNON, 0, 100.0f, false},
+        {"a blow that draws a crit", CANNON, 30, 100.0f, false},
+        {"a killing blow", CANNON, 0, 1.0f, true},
+        {"a killing blow of the core with its crit", CORE, 20, 1.0f, true},
+    };
+    for (const Case& c : cases) {
+        QuietBattle q;
+        q.b.crit_levels[CANNON] = c.crit_level;
+        q.b.core_crit_level = c.crit_level;
+        Access::add_enemy(q.b, R::GRUNT, q.at(60), c.hp);
+        Access::add_enemy(q.b, R::IRONCLAD, q.at(90), 1000.0f);
+        auto copy = std::make_unique<BattleSimulation>(q.b);
+        BattleSimulation& open = *copy;
+        for (int k = 0; k < BattleSimulation::MAX_EVENTS; ++k) {
+            BattleSimulationTestAccess::emit(
+                q.b, BattleEvent::make(BattleEventType::shot, q.b.center, q.b.center, 1, k));
+        }
+        Access::damage_enemy(q.b, 0, 10.0, c.module);
+        Access::damage_enemy(open, 0, 10.0, c.module);
+
+        // The same blow as with room for its events, and the queue as it was.
+        EXPECT_EQ(q.b.kills, open.kills) << c.name;
+        EXPECT_EQ(q.b.kills, c.falls ? 1 : 0) << c.name;
+        ASSERT_EQ(q.b.enemies.size(), open.enemies.size()) << c.name;
+        EXPECT_EQ(q.b.enemies.enemy_hp[0], open.enemies.enemy_hp[0]) << c.name;
+        EXPECT_EQ(Access::rng(q.b), Access::rng(open)) << c.name;
+        const auto events = q.b.drain_events();
+        ASSERT_EQ(events.size(), static_cast<size_t>(BattleSimulation::MAX_EVENTS)) << c.name;
+        EXPECT_EQ(events.back().type, BattleEventType::shot) << c.name;
+        EXPECT_EQ(events.back().value, BattleSimulation::MAX_EVENTS - 1.0) << c.name;
+        EXPECT_FALSE(open.drain_events().empty()) << c.name;
+    }
 }
 
 // ---- Deaths ------------------------------------------------------------------
