@@ -49,20 +49,50 @@ bool contains_id(std::span<const int32_t> ids, int32_t id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
+// How a kind wards a blow off, and whether it is a boss: one look for both.
+enum Ward : uint8_t { PLAIN = 0, PLATES = 1, ARMOUR = 2, WARDS = 3 };
+constexpr uint8_t WARD_BITS = 3, BOSS_BIT = 4;
+constexpr std::array<uint8_t, BattleSimulation::ENEMY_COUNT> KIND_TRAITS = [] {
+    std::array<uint8_t, BattleSimulation::ENEMY_COUNT> t{};
+    t[EnemyRoster::PLATED] = PLATES;
+    for (int k : {EnemyRoster::IRONCLAD, EnemyRoster::BASTION, EnemyRoster::ARMORED_CHAIN}) {
+        t[static_cast<size_t>(k)] = ARMOUR;
+    }
+    for (int k : CampaignCatalog::BOSS_KINDS) t[static_cast<size_t>(k)] |= BOSS_BIT;
+    return t;
+}();
+inline uint8_t traits_of(int kind) {
+    if (static_cast<unsigned>(kind) >= KIND_TRAITS.size()) [[unlikely]]
+        return 0;
+    return KIND_TRAITS[static_cast<size_t>(kind)];
+}
+
+// What plates or armour leave of a blow.
+inline double under_plates(double d, double p) {
+    return d * std::min(1.0, 0.65 + 0.035 * p);
+}
+inline double under_armour(double d, double p, int64_t wave) {
+    const double armour = 3.0 * (1.0 + 0.07 * static_cast<double>(wave)) / (1.0 + 0.25 * p);
+    return std::max(0.25 * d, d - armour) * (1.0 + 0.04 * p);
+}
+
 // What is left of a blow once an enemy of this kind has warded it off, scaled
 // for the player's side.
 inline double protected_damage(int kind, float phase, double amount, double p,
                                bool ignore_flat_armor, int64_t wave) {
     double d = amount;
-    if (kind == EnemyRoster::PLATED && phase > 0.0f) {
-        d *= std::min(1.0, 0.65 + 0.035 * p);
-    }
+    if (kind == EnemyRoster::PLATED && phase > 0.0f) d = under_plates(d, p);
     const bool armoured = kind == EnemyRoster::IRONCLAD || kind == EnemyRoster::BASTION ||
                           kind == EnemyRoster::ARMORED_CHAIN;
-    if (armoured && !ignore_flat_armor) {
-        const double armour = 3.0 * (1.0 + 0.07 * static_cast<double>(wave)) / (1.0 + 0.25 * p);
-        d = std::max(0.25 * d, d - armour) * (1.0 + 0.04 * p);
-    }
+    if (armoured && !ignore_flat_armor) d = under_armour(d, p, wave);
+    return d * BattleSimulation::PLAYER_DAMAGE_SCALE;
+}
+
+// The same for a ward already known to hold.
+inline double warded(int ward, double amount, double p, int64_t wave) {
+    double d = amount;
+    if (ward == PLATES) d = under_plates(d, p);
+    if (ward == ARMOUR) d = under_armour(d, p, wave);
     return d * BattleSimulation::PLAYER_DAMAGE_SCALE;
 }
 
@@ -127,6 +157,31 @@ inline void BattleSimulation::_strike(size_t i, double amount, const Blow& blow)
 
     if (kind == EnemyRoster::PLATED && phase > 0.0f) phase = std::max(0.0f, phase - 1.0f);
     _land(i, module, d, critical, boss);
+}
+
+struct BattleSimulation::AreaBlow {
+    Blow blow;
+    double chance = 0.0;  // of a critical blow, drawn when the source has crit ranks
+    // What is left of the amount, by ward, then the same for a critical blow.
+    std::array<double, 2 * WARDS> left{};
+};
+
+inline void BattleSimulation::_strike_in_area(size_t i, const AreaBlow& a) {
+    const uint8_t traits = traits_of(enemies.enemy_kinds[i]);
+    bool critical = false;
+    if (a.blow.crit > 0) critical = _rng.randf() < a.chance;
+    int ward = traits & WARD_BITS;
+    if (ward == PLATES) {
+        // Plates take their share only while there are some left.
+        float& phase = enemies.enemy_phase[i];
+        if (phase > 0.0f) {
+            phase = std::max(0.0f, phase - 1.0f);
+        } else {
+            ward = PLAIN;
+        }
+    }
+    const size_t k = static_cast<size_t>(ward) + (critical ? size_t{WARDS} : 0);
+    _land(i, a.blow.module, a.left[k], critical, (traits & BOSS_BIT) != 0);
 }
 
 inline void BattleSimulation::_land(size_t i, int module, double d, bool critical, bool boss) {
@@ -584,28 +639,72 @@ void BattleSimulation::_area_damage(Vec2 point, double radius, double damage, in
         _refresh_enemy_grid();
         // A margin beyond the reach, so rounding at the edge never drops one.
         const double box = std::fabs(radius) + 1.0;
-        _enemy_grid.visit_box(point.x - box, point.y - box, point.x + box, point.y + box,
-                              [&](const EnemyGrid::Entry& e) {
-                                  measure(Vec2{e.x, e.y}, e.index);
-                              });
+        const EnemyGrid::Runs runs =
+            _enemy_grid.runs(point.x - box, point.y - box, point.x + box, point.y + box);
+        // Two slots at a time, each lane as measure(); a slot past the run's
+        // end is read (the columns have room) and left out.
+        const double* xs = _enemy_grid.x();
+        const double* ys = _enemy_grid.y();
+        const int32_t* index = _enemy_grid.index();
+        const __m128d px = _mm_set1_pd(point.x);
+        const __m128d py = _mm_set1_pd(point.y);
+        const __m128d reach = _mm_set1_pd(r2);
+        for (int row = 0; row < runs.count; ++row) {
+            const size_t at = static_cast<size_t>(row * runs.stride);
+            const int end = runs.last[at];
+            for (int k = runs.first[at]; k < end; k += 2) {
+                const size_t s = static_cast<size_t>(k);
+                const __m128d dx = _mm_sub_pd(_mm_loadu_pd(xs + s), px);
+                const __m128d dy = _mm_sub_pd(_mm_loadu_pd(ys + s), py);
+                const __m128d d2 = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+                const unsigned in = static_cast<unsigned>(_mm_movemask_pd(_mm_cmple_pd(d2, reach)));
+                const bool pair = k + 1 < end;
+                const size_t i0 = static_cast<size_t>(index[s]);
+                const size_t i1 = pair ? static_cast<size_t>(index[s + 1]) : i0;
+                struck[i0 / 64] |= uint64_t{in & 1u} << (i0 % 64);
+                struck[i1 / 64] |= uint64_t{pair ? in >> 1 : 0u} << (i1 % 64);
+            }
+        }
     } else {
         for (int i = 0; i < enemies.size(); ++i) {
             measure(to_vec(enemies.enemy_positions[static_cast<size_t>(i)]), i);
         }
     }
     if (!std::isfinite(damage) || damage < 0.0) return;
-    const Blow blow = _blow_of(module);
     // From the last index, so a death moving the last enemy into the gap skips
     // no one, and what a death leaves behind waits for the next blow.
-    for (size_t w = struck.size(); w-- > 0;) {
-        // Each word in a register: the blows never write the bits.
-        for (uint64_t bits = struck[w]; bits != 0;) {
-            const int bit = 63 - std::countl_zero(bits);
-            bits &= ~(uint64_t{1} << bit);
-            const int i = static_cast<int>(w) * 64 + bit;
-            if (i < enemies.size()) _strike(static_cast<size_t>(i), damage, blow);
+    const auto strike_each = [&](auto&& strike) {
+        for (size_t w = struck.size(); w-- > 0;) {
+            // Each word in a register: the blows never write the bits.
+            for (uint64_t bits = struck[w]; bits != 0;) {
+                const int bit = 63 ^ std::countl_zero(bits);
+                bits ^= uint64_t{1} << bit;
+                const int i = static_cast<int>(w) * 64 + bit;
+                if (i < enemies.size()) strike(static_cast<size_t>(i));
+            }
         }
+    };
+    AreaBlow a;
+    a.blow = _blow_of(module);
+    // The pulse treats bosses apart: it goes blow by blow.
+    if (module == WeaponCatalog::PULSE) {
+        strike_each([&](size_t i) { _strike(i, damage, a.blow); });
+        return;
     }
+    // The same operations as a single blow, once for each ward.
+    const int c = a.blow.crit;
+    const double plain = damage * a.blow.pierce_factor;
+    const auto wards_of = [&](double d, size_t from) {
+        for (int ward = PLAIN; ward < WARDS; ++ward) {
+            a.left[from + static_cast<size_t>(ward)] = warded(ward, d, a.blow.rank, wave);
+        }
+    };
+    wards_of(plain, 0);
+    if (c > 0) {
+        a.chance = std::min(0.65, 0.05 + 0.015 * c);
+        wards_of(plain * (1.5 + 0.1 * c), WARDS);
+    }
+    strike_each([&](size_t i) { _strike_in_area(i, a); });
 }
 
 void BattleSimulation::_explode(Vec2 point, double radius, double damage, int module) {

@@ -522,6 +522,10 @@ private:
     // second out of line, for the blows that draw or may push an event out.
     void _strike(size_t i, double amount, const Blow& blow);
     void _strike_apart(size_t i, double amount, int module);
+    // An area's blow: the source, the amount and the wards are the same for
+    // every enemy struck, so what is left of it is known by ward beforehand.
+    struct AreaBlow;
+    void _strike_in_area(size_t i, const AreaBlow& a);
     // A blow of d lands: health, the hit event, and the fall.
     void _land(size_t i, int module, double d, bool critical, bool boss);
     // The rest of a blow that left the enemy at index with no health.

@@ -25,6 +25,7 @@ using Access = BattleDamageTestAccess;
 using R = EnemyRoster;
 constexpr int CORE = -1;
 constexpr int CANNON = 0;
+constexpr int LASER = 1;
 constexpr int PULSE = 12;
 constexpr double QUARTER = BattleSimulation::CORE_CHARGE_INTERVAL;
 
@@ -373,6 +374,7 @@ TEST(BattleDamage, AnAreaStrikesEachEnemyInReachAsASingleHitWould) {
     };
     const Case cases[] = {
         {"a weapon with pierce and crit ranks", CANNON, 20.0},
+        {"a weapon with pierce ranks only", LASER, 20.0},
         {"the core with its own ranks", CORE, 20.0},
         {"the pulse on a boss", PULSE, 20.0},
         {"not a number", CANNON, std::nan("")},
@@ -383,21 +385,28 @@ TEST(BattleDamage, AnAreaStrikesEachEnemyInReachAsASingleHitWould) {
         QuietBattle area;
         area.b.pierce_levels[CANNON] = 6;
         area.b.crit_levels[CANNON] = 30;
+        area.b.pierce_levels[LASER] = 4;
         area.b.core_pierce_level = 3;
         area.b.core_crit_level = 20;
         area.b.wave = 12;
-        // Every kind a blow treats apart, and one out of reach between them.
-        const int kinds[] = {R::GRUNT, R::PLATED, R::IRONCLAD, R::WARDEN, R::GRUNT, R::PLATED};
-        for (int k = 0; k < 6; ++k) {
-            Access::add_enemy(area.b, kinds[k], area.at(k == 4 ? 90.0 : 10.0 * k), 1.0e6f);
+        // Every kind a blow treats apart, and one out of reach between them:
+        // plates left and worn away, armour on a common enemy and on a boss.
+        const int kinds[] = {R::GRUNT,  R::PLATED,        R::IRONCLAD, R::WARDEN, R::GRUNT,
+                             R::PLATED, R::ARMORED_CHAIN, R::BASTION,  R::PLATED};
+        constexpr int COUNT = static_cast<int>(std::size(kinds));
+        for (int k = 0; k < COUNT; ++k) {
+            Access::add_enemy(area.b, kinds[k], area.at(k == 4 ? 90.0 : 6.0 * k), 1.0e6f);
         }
         area.b.enemies.enemy_phase[1] = 2.0f;
         area.b.enemies.enemy_phase[5] = 0.5f;
+        area.b.enemies.enemy_phase[8] = 0.0f;
         auto copy = std::make_unique<BattleSimulation>(area.b);
         BattleSimulation& single = *copy;
 
         Access::area_damage(area.b, area.at(0), 60.0, c.amount, c.module);
-        for (int i : {5, 3, 2, 1, 0}) Access::damage_enemy(single, i, c.amount, c.module);
+        for (int i = COUNT - 1; i >= 0; --i) {
+            if (i != 4) Access::damage_enemy(single, i, c.amount, c.module);
+        }
 
         const auto got = area.b.drain_events();
         const auto want = single.drain_events();
@@ -406,7 +415,7 @@ TEST(BattleDamage, AnAreaStrikesEachEnemyInReachAsASingleHitWould) {
             EXPECT_TRUE(got[e] == want[e]) << c.name << ", event " << e;
         }
         EXPECT_EQ(got.empty(), !std::isfinite(c.amount) || c.amount < 0.0) << c.name;
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < COUNT; ++i) {
             EXPECT_EQ(area.b.enemies.enemy_hp[static_cast<size_t>(i)],
                       single.enemies.enemy_hp[static_cast<size_t>(i)])
                 << c.name << ", enemy " << i;
