@@ -72,30 +72,18 @@ public:
     // pushes its oldest event out when evicts, else gives null.
     BattleEvent* emplace_event(const BattleEvent& mould, BattleEventType type, Vec2 from, Vec2 to,
                                int module, double value, bool evicts) {
-        if (_count == N) [[unlikely]] {
-            if (!evicts) return nullptr;
-            pop_front();
-        }
-        // Its base keys are written next: their leading bytes need no copy.
-        BattleEvent* e = _emplace<BattleEvent::BASE_BYTES>(mould);
-        e->type = type;
+        BattleEvent* e = _emplace_base(mould, type, module, value, evicts);
+        if (e == nullptr) return nullptr;
         e->from = from;
         e->to = to;
-        e->module = module;
-        e->color = module;
-        e->value = value;
         return e;
     }
     // The same for an event that starts and ends at one point of the enemy
     // table, widened once for both.
     BattleEvent* emplace_event_at(const BattleEvent& mould, BattleEventType type, const Vec2f& at,
                                   int module, double value, bool evicts) {
-        if (_count == N) [[unlikely]] {
-            if (!evicts) return nullptr;
-            pop_front();
-        }
-        BattleEvent* e = _emplace<BattleEvent::BASE_BYTES>(mould);
-        e->type = type;
+        BattleEvent* e = _emplace_base(mould, type, module, value, evicts);
+        if (e == nullptr) return nullptr;
 #if defined(__SSE2__)
         const __m128d p =
             _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&at))));
@@ -104,9 +92,6 @@ public:
 #else
         e->from = e->to = {static_cast<double>(at.x), static_cast<double>(at.y)};
 #endif
-        e->module = module;
-        e->color = module;
-        e->value = value;
         return e;
     }
     // Removes the oldest event. Out of line: only a full queue does it.
@@ -137,6 +122,22 @@ private:
     }
     // The mould into the next slot; a slot whose rest is blank and a mould
     // with no extra past the leading bytes take only those, from SKIP on.
+    // A mould's copy with the base keys but the two points set; the caller
+    // writes the points. Its base keys are written here: their leading bytes
+    // need no copy.
+    BattleEvent* _emplace_base(const BattleEvent& mould, BattleEventType type, int module,
+                               double value, bool evicts) {
+        if (_count == N) [[unlikely]] {
+            if (!evicts) return nullptr;
+            pop_front();
+        }
+        BattleEvent* e = _emplace<BattleEvent::BASE_BYTES>(mould);
+        e->type = type;
+        e->module = module;
+        e->color = module;
+        e->value = value;
+        return e;
+    }
     template <size_t SKIP>
     BattleEvent* _emplace(const BattleEvent& mould) {
         static_assert(SKIP % 16 == 0 && SKIP <= BattleEvent::BASE_BYTES);
