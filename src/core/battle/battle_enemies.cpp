@@ -215,6 +215,17 @@ struct WalkBits {
     std::array<uint64_t, 4> visit;   // left to the walk, or walked and ready to attack
 };
 
+// Puts the first count enemies back as the four-wide walk found them.
+void put_back(EnemyTable& e, const Ways& ways, const float* cooldowns_before,
+              const float* phases_before, int count) {
+    for (int j = 0; j < count; ++j) {
+        const size_t s = static_cast<size_t>(j);
+        e.enemy_positions[s] = std::bit_cast<Vec2f>(ways.at[s]);
+        e._enemy_cooldowns[s] = cooldowns_before[s];
+        e.enemy_phase[s] = phases_before[s];
+    }
+}
+
 #if defined(__x86_64__)
 // The lanes of a four-lane mask as 32-bit lanes, and back.
 __attribute__((target("avx"))) inline __m128 narrow(__m256d m) {
@@ -468,12 +479,7 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
         bits.visit[s / 64] |= uint64_t{1} << (s % 64);
     }
     if (plain) return true;
-    for (int j = 0; j < k; ++j) {
-        const size_t s = static_cast<size_t>(j);
-        at[s] = std::bit_cast<Vec2f>(ways.at[s]);
-        cooldowns[s] = cooldowns_before[s];
-        phases[s] = phases_before[s];
-    }
+    put_back(e, ways, cooldowns_before, phases_before, k);
     return false;
 }
 #else
@@ -717,12 +723,8 @@ void BattleSimulation::_move_enemies(double dt, double motion) {
                       : step_one(i))) {
                 continue;
             }
-            for (int j = 0; j < std::min(i, fours); ++j) {
-                const size_t t = static_cast<size_t>(j);
-                enemies.enemy_positions[t] = std::bit_cast<Vec2f>(ways.at[t]);
-                enemies._enemy_cooldowns[t] = cooldowns_before[t];
-                enemies.enemy_phase[t] = phases_before[t];
-            }
+            put_back(enemies, ways, cooldowns_before.data(), phases_before.data(),
+                     std::min(i, fours));
             return;
         }
     }
