@@ -49,14 +49,20 @@ bool contains_id(std::span<const int32_t> ids, int32_t id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
+// Kinds whose flat armour takes a share of every blow.
+constexpr bool armoured_kind(int kind) {
+    return kind == EnemyRoster::IRONCLAD || kind == EnemyRoster::BASTION ||
+           kind == EnemyRoster::ARMORED_CHAIN;
+}
+
 // How a kind wards a blow off, and whether it is a boss: one look for both.
 enum Ward : uint8_t { PLAIN = 0, PLATES = 1, ARMOUR = 2, WARDS = 3 };
 constexpr uint8_t WARD_BITS = 3, BOSS_BIT = 4;
 constexpr std::array<uint8_t, BattleSimulation::ENEMY_COUNT> KIND_TRAITS = [] {
     std::array<uint8_t, BattleSimulation::ENEMY_COUNT> t{};
     t[EnemyRoster::PLATED] = PLATES;
-    for (int k : {EnemyRoster::IRONCLAD, EnemyRoster::BASTION, EnemyRoster::ARMORED_CHAIN}) {
-        t[static_cast<size_t>(k)] = ARMOUR;
+    for (int k = 0; k < BattleSimulation::ENEMY_COUNT; ++k) {
+        if (armoured_kind(k)) t[static_cast<size_t>(k)] = ARMOUR;
     }
     for (int k : CampaignCatalog::BOSS_KINDS) t[static_cast<size_t>(k)] |= BOSS_BIT;
     return t;
@@ -82,9 +88,7 @@ inline double protected_damage(int kind, float phase, double amount, double p,
                                bool ignore_flat_armor, int64_t wave) {
     double d = amount;
     if (kind == EnemyRoster::PLATED && phase > 0.0f) d = under_plates(d, p);
-    const bool armoured = kind == EnemyRoster::IRONCLAD || kind == EnemyRoster::BASTION ||
-                          kind == EnemyRoster::ARMORED_CHAIN;
-    if (armoured && !ignore_flat_armor) d = under_armour(d, p, wave);
+    if (armoured_kind(kind) && !ignore_flat_armor) d = under_armour(d, p, wave);
     return d * BattleSimulation::PLAYER_DAMAGE_SCALE;
 }
 
