@@ -139,6 +139,10 @@ inline BattleSimulation::Blow BattleSimulation::_blow_of(int module) const {
     }
     b.rank = static_cast<double>(b.pierce);
     b.pierce_factor = 1.0 + 0.025 * b.pierce;
+    if (b.crit > 0) {
+        b.crit_chance = std::min(0.65, 0.05 + 0.015 * b.crit);
+        b.crit_factor = 1.5 + 0.1 * b.crit;
+    }
     return b;
 }
 
@@ -152,10 +156,9 @@ inline void BattleSimulation::_strike(size_t i, double amount, const Blow& blow)
 
     double d = boss_pulse ? amount * PULSE_BOSS_DAMAGE_SCALE : amount;
     bool critical = false;
-    const int c = blow.crit;
-    if (c > 0) critical = _rng.randf() < std::min(0.65, 0.05 + 0.015 * c);
+    if (blow.crit > 0) critical = _rng.randf() < blow.crit_chance;
     d *= blow.pierce_factor;
-    if (critical) d *= 1.5 + 0.1 * c;
+    if (critical) d *= blow.crit_factor;
     float& phase = enemies.enemy_phase[i];
     d = protected_damage(kind, phase, d, blow.rank, boss_pulse, wave);
 
@@ -165,7 +168,6 @@ inline void BattleSimulation::_strike(size_t i, double amount, const Blow& blow)
 
 struct BattleSimulation::AreaBlow {
     Blow blow;
-    double chance = 0.0;  // of a critical blow, drawn when the source has crit ranks
     // What is left of the amount, by ward, then the same for a critical blow.
     std::array<double, 2 * WARDS> left{};
 };
@@ -173,7 +175,7 @@ struct BattleSimulation::AreaBlow {
 inline void BattleSimulation::_strike_in_area(size_t i, const AreaBlow& a) {
     const uint8_t traits = traits_of(enemies.enemy_kinds[i]);
     bool critical = false;
-    if (a.blow.crit > 0) critical = _rng.randf() < a.chance;
+    if (a.blow.crit > 0) critical = _rng.randf() < a.blow.crit_chance;
     int ward = traits & WARD_BITS;
     if (ward == PLATES) {
         // Plates take their share only while there are some left.
@@ -696,7 +698,6 @@ void BattleSimulation::_area_damage(Vec2 point, double radius, double damage, in
         return;
     }
     // The same operations as a single blow, once for each ward.
-    const int c = a.blow.crit;
     const double plain = damage * a.blow.pierce_factor;
     const auto wards_of = [&](double d, size_t from) {
         for (int ward = PLAIN; ward < WARDS; ++ward) {
@@ -704,10 +705,7 @@ void BattleSimulation::_area_damage(Vec2 point, double radius, double damage, in
         }
     };
     wards_of(plain, 0);
-    if (c > 0) {
-        a.chance = std::min(0.65, 0.05 + 0.015 * c);
-        wards_of(plain * (1.5 + 0.1 * c), WARDS);
-    }
+    if (a.blow.crit > 0) wards_of(plain * a.blow.crit_factor, WARDS);
     strike_each([&](size_t i) { _strike_in_area(i, a); });
 }
 

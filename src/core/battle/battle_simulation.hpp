@@ -516,6 +516,8 @@ private:
         int crit = 0;
         double rank = 0.0;  // the pierce rank as a real
         double pierce_factor = 1.0;
+        double crit_chance = 0.0;  // with crit ranks only
+        double crit_factor = 1.0;  // of a critical blow
     };
     Blow _blow_of(int module) const;
     // _damage_enemy once its index and amount are known to be good; the
