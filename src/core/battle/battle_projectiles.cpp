@@ -121,6 +121,38 @@ struct PlannedTurn {
     int index;  // its target's in the table
 };
 
+// The limits of the band along the walls that turns a bouncing body back.
+struct WallBand {
+    double left, right, top, bottom;
+};
+
+WallBand wall_band(Rect2 arena) {
+    return {arena.x + WALL_BAND, arena.x + arena.w - WALL_BAND, arena.y + WALL_BAND,
+            arena.y + arena.h - WALL_BAND};
+}
+
+// Reflects a body that has entered the band; true when it did.
+bool bounce_off_walls(Projectile& p, const WallBand& band) {
+    bool bounced = false;
+    if (p.position.x < band.left || p.position.x > band.right) {
+        p.velocity.x = -p.velocity.x;
+        p.position.x = std::clamp(p.position.x, band.left, std::max(band.left, band.right));
+        bounced = true;
+    }
+    if (p.position.y < band.top || p.position.y > band.bottom) {
+        p.velocity.y = -p.velocity.y;
+        p.position.y = std::clamp(p.position.y, band.top, std::max(band.top, band.bottom));
+        bounced = true;
+    }
+    return bounced;
+}
+
+// Whether bit j of a list of words is set.
+template <size_t N>
+bool bit_at(const std::array<uint64_t, N>& words, size_t j) {
+    return ((words[j / 64] >> (j % 64)) & 1u) != 0;
+}
+
 struct Contact {
     double key;  // squared distance from the segment's start to the closest point
     int index;
@@ -285,10 +317,7 @@ void BattleSimulation::_update_projectiles(double dt) {
     const double most_turn = std::min(std::numbers::pi, ROCKET_TURN_RATE * dt);
     const Vec2 turn = from_angle(most_turn);
     // The arena stays put through the update: its bands and bounds, once.
-    const double band_left = arena.x + WALL_BAND;
-    const double band_right = arena.x + arena.w - WALL_BAND;
-    const double band_top = arena.y + WALL_BAND;
-    const double band_bottom = arena.y + arena.h - WALL_BAND;
+    const WallBand band = wall_band(arena);
     const double escape_left = arena.x - ESCAPE_MARGIN;
     const double escape_right = arena.x + arena.w + ESCAPE_MARGIN;
     const double escape_top = arena.y - ESCAPE_MARGIN;
@@ -373,9 +402,9 @@ void BattleSimulation::_update_projectiles(double dt) {
         if (ball || p.bounces > 0) {
             // Most bodies are well inside the bands: one test of all four,
             // the walls only for the rest (and for what is not a number).
-            const bool inside = (at.x >= band_left) & (at.x <= band_right) & (at.y >= band_top) &
-                                (at.y <= band_bottom);
-            if (!inside && _bounce_off_walls(p)) {
+            const bool inside = (at.x >= band.left) & (at.x <= band.right) & (at.y >= band.top) &
+                                (at.y <= band.bottom);
+            if (!inside && bounce_off_walls(p, band)) {
                 --p.bounces;
                 p.damage *= p.bounce_power;
                 p.hit_ids.clear();
@@ -423,26 +452,6 @@ void BattleSimulation::_steer_rocket(Projectile& p, Vec2 turn) {
     }
     p.velocity = steered(p.velocity, p.position,
                          widen(enemies.enemy_positions[static_cast<size_t>(target)]), turn);
-}
-
-// Reflects a body that has entered the band along a wall; true when it did.
-bool BattleSimulation::_bounce_off_walls(Projectile& p) const {
-    bool bounced = false;
-    const double left = arena.x + WALL_BAND;
-    const double right = arena.x + arena.w - WALL_BAND;
-    const double top = arena.y + WALL_BAND;
-    const double bottom = arena.y + arena.h - WALL_BAND;
-    if (p.position.x < left || p.position.x > right) {
-        p.velocity.x = -p.velocity.x;
-        p.position.x = std::clamp(p.position.x, left, std::max(left, right));
-        bounced = true;
-    }
-    if (p.position.y < top || p.position.y > bottom) {
-        p.velocity.y = -p.velocity.y;
-        p.position.y = std::clamp(p.position.y, top, std::max(top, bottom));
-        bounced = true;
-    }
-    return bounced;
 }
 
 // Every enemy the segment swept in this update touches, nearest along the path
@@ -598,11 +607,11 @@ void BattleSimulation::_trigger_mine_chain(const Projectile& parent) {
     for (size_t w = 0; w < _mine_bits.size(); ++w) {
         for (uint64_t bits = _mine_bits[w]; bits != 0 && marked < most; bits &= bits - 1) {
             const size_t j = w * 64 + static_cast<size_t>(std::countr_zero(bits));
-            mark(projectiles[j], (_projectile_spent[w] >> (j % 64)) & 1);
+            mark(projectiles[j], bit_at(_projectile_spent, j));
         }
     }
     for (size_t j = _mines_listed_up_to; j < projectiles.size() && marked < most; ++j) {
-        mark(projectiles[j], (_projectile_spent[j / 64] >> (j % 64)) & 1);
+        mark(projectiles[j], bit_at(_projectile_spent, j));
     }
     // Those waiting aside come after the whole list.
     for (size_t j = 0; j < _launched_while_full.size() && marked < most; ++j) {

@@ -641,7 +641,6 @@ private:
     void _refresh_enemy_grid();
     bool _enemy_near_mine(Vec2 point);
     void _steer_rocket(Projectile& p, Vec2 turn);
-    bool _bounce_off_walls(Projectile& p) const;
     void _take_contacts(Projectile& p);
     // Combo hooks at a projectile's hits, bounces and bursts
     // (battle_combo_hooks.cpp).
