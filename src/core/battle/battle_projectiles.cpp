@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <numbers>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -153,6 +156,21 @@ bool bit_at(const std::array<uint64_t, N>& words, size_t j) {
     return ((words[j / 64] >> (j % 64)) & 1u) != 0;
 }
 
+// A body moved down the list. The plain fields before and after the hit ids go
+// as two blocks of bytes (copied member by member they take twice the moves);
+// the ids copy as a list does.
+void move_down(Projectile& to, const Projectile& from) {
+    static_assert(std::is_standard_layout_v<Projectile>);
+    constexpr size_t HEAD = offsetof(Projectile, hit_ids);
+    constexpr size_t TAIL = offsetof(Projectile, rank);
+    static_assert(TAIL == HEAD + sizeof(HitIdList));
+    unsigned char* t = reinterpret_cast<unsigned char*>(&to);
+    const unsigned char* f = reinterpret_cast<const unsigned char*>(&from);
+    std::memcpy(t, f, HEAD);
+    to.hit_ids = from.hit_ids;
+    std::memcpy(t + TAIL, f + TAIL, sizeof(Projectile) - TAIL);
+}
+
 struct Contact {
     double key;  // squared distance from the segment's start to the closest point
     int index;
@@ -216,7 +234,8 @@ void BattleSimulation::_compact_projectiles() {
             ~_projectile_spent[w] & (past == 64 ? ~uint64_t{0} : (uint64_t{1} << past) - 1);
         if (w * 64 < kept) live &= ~uint64_t{0} << (kept - w * 64);
         for (; live != 0; live &= live - 1) {
-            projectiles[kept++] = projectiles[w * 64 + static_cast<size_t>(std::countr_zero(live))];
+            move_down(projectiles[kept++],
+                      projectiles[w * 64 + static_cast<size_t>(std::countr_zero(live))]);
         }
     }
     _projectile_spent = {};

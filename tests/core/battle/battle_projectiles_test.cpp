@@ -196,6 +196,48 @@ TEST(ProjectileUpdate, AgesMovesAndExpiresSilently) {
     EXPECT_TRUE(b->drain_events().empty());
 }
 
+TEST(ProjectileUpdate, ClosingUpTheListKeepsEveryFieldOfTheLiving) {
+    // With nobody about, mines and standing shells only age; every third runs
+    // out, the first among them, so every living body moves down the list.
+    constexpr double DT = 0.01;
+    auto b = quiet_battle();
+    std::vector<Projectile> living;
+    for (int k = 0; k < 12; ++k) {
+        Projectile p;
+        p.id = 100 + k;
+        p.kind = k % 2 == 0 ? Kind::mine : Kind::cannon;
+        p.module = k % 2 == 0 ? 11 : 0;
+        p.position = {100.0 + k, 300.0 - k};
+        p.previous = {1.0, 2.0};
+        p.target_id = 40 + k;
+        p.ttl = k % 3 == 0 ? 0.005 : 2.0 + k;
+        p.damage = 7.5 + k;
+        p.radius = 10.0 + k;
+        p.bounces = k;
+        p.timer = 1.0 + k;
+        // Short and long lists of hits both.
+        for (int h = 0; h < (k % 2 == 0 ? 3 : 12 + k); ++h) p.hit_ids.push_back(1000 * k + h);
+        p.rank = 2 + k;
+        p.pierces = 3 + k;
+        p.bounce_power = 1.25 + k;
+        p.secondary = k % 2 == 1;
+        p.generation = k % 2;
+        p.split_done = k % 3 == 1;
+        p.payload_done = k % 3 == 2;
+        p.explosion_radius = 20.0 + k;
+        p.chain_triggered = k % 2 == 1;  // a mine's mark, left alone on a shell
+        b->projectiles.push_back(p);
+        if (k % 3 == 0) continue;
+        p.ttl -= DT;
+        p.timer -= DT;
+        p.previous = p.position;
+        living.push_back(p);
+    }
+    Weapons::update_projectiles(*b, DT);
+    ASSERT_EQ(b->projectiles.size(), living.size());
+    for (size_t i = 0; i < living.size(); ++i) EXPECT_EQ(b->projectiles[i], living[i]) << i;
+}
+
 TEST(ProjectileUpdate, LeavesThroughTheGrownArena) {
     struct Case {
         const char* name;
