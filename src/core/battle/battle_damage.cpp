@@ -168,8 +168,9 @@ inline void BattleSimulation::_strike(size_t i, double amount, const Blow& blow)
 
 struct BattleSimulation::AreaBlow {
     Blow blow;
-    // What is left of the amount, by ward, then the same for a critical blow.
-    std::array<double, 2 * WARDS> left{};
+    // What is left of the amount, by ward, then the same for a critical blow;
+    // the critical ones are set only with crit ranks, and read only then.
+    std::array<double, 2 * WARDS> left;
 };
 
 inline void BattleSimulation::_strike_in_area(size_t i, const AreaBlow& a) {
