@@ -31,6 +31,20 @@ constexpr int recipe(std::string_view id) {
 constexpr int GUIDED_PRISM = recipe("guided_prism");
 constexpr int ECHO_CANNON = recipe("echo_cannon");
 
+// Places of the advanced cards read on hits and bounces, found once.
+constexpr int advanced_card(std::string_view id) {
+    for (size_t i = 0; i < WeaponCatalog::ADVANCED.size(); ++i) {
+        if (WeaponCatalog::ADVANCED[i].id == id) return static_cast<int>(i);
+    }
+    return -1;
+}
+constexpr size_t SPLIT_CARD = advanced_card("ricochet:split");
+constexpr size_t DAUGHTERS_CARD = advanced_card("homing:daughters");
+constexpr size_t CHAIN_CARD = advanced_card("mines:chain");
+static_assert(SPLIT_CARD < WeaponCatalog::ADVANCED.size() &&
+              DAUGHTERS_CARD < WeaponCatalog::ADVANCED.size() &&
+              CHAIN_CARD < WeaponCatalog::ADVANCED.size());
+
 constexpr double ROCKET_SPEED = 235.0;
 constexpr double ROCKET_TURN_RATE = 3.8;  // rad/s
 constexpr double ROCKET_SEEK_RADIUS = 500.0;
@@ -101,6 +115,20 @@ Vec2 steered(Vec2 velocity, Vec2 position, Vec2 at, Vec2 turn) {
                 heading.x * turn.y * side + heading.y * turn.x};
     }
     return scale(next, ROCKET_SPEED);
+}
+
+// (cos a, sin a) for the largest turn a of an update. Every step of a battle
+// is as long as the last, so the last turn is kept for the next update.
+Vec2 turn_of(double most_turn) {
+    struct Kept {
+        bool set = false;
+        uint64_t angle = 0;
+        Vec2 turn;
+    };
+    constinit thread_local Kept kept{};
+    const uint64_t bits = std::bit_cast<uint64_t>(most_turn);
+    if (!kept.set || kept.angle != bits) kept = {true, bits, from_angle(most_turn)};
+    return kept.turn;
 }
 
 bool same_bits(Vec2 a, Vec2 b) {
@@ -334,7 +362,7 @@ void BattleSimulation::_update_projectiles(double dt) {
     _mines_listed_up_to = 0;
     int bursts = 0;
     const double most_turn = std::min(std::numbers::pi, ROCKET_TURN_RATE * dt);
-    const Vec2 turn = from_angle(most_turn);
+    const Vec2 turn = turn_of(most_turn);
     // The arena stays put through the update: its bands and bounds, once.
     const WallBand band = wall_band(arena);
     const double escape_left = arena.x - ESCAPE_MARGIN;
@@ -554,7 +582,7 @@ void BattleSimulation::_take_contacts(Projectile& p) {
 }
 
 void BattleSimulation::_split_ricochet(Projectile& parent) {
-    const int s = advanced_level("ricochet:split");
+    const int s = advanced_levels[SPLIT_CARD];
     if (s <= 0 || parent.generation >= 1 || parent.split_done) return;
     parent.split_done = true;
     for (int side : {-1, 1}) {
@@ -573,7 +601,7 @@ void BattleSimulation::_split_ricochet(Projectile& parent) {
 void BattleSimulation::_homing_payload(Projectile& parent, Vec2 point, int64_t victim) {
     parent.payload_done = true;
     _explode(point, parent.explosion_radius, parent.damage * 0.35, WeaponCatalog::HOMING);
-    const int d = advanced_level("homing:daughters");
+    const int d = advanced_levels[DAUGHTERS_CARD];
     if (d <= 0 || parent.generation >= 1) return;
 
     const int daughters = std::min(3, 1 + d / 4);
@@ -600,7 +628,7 @@ void BattleSimulation::_homing_payload(Projectile& parent, Vec2 point, int64_t v
 }
 
 void BattleSimulation::_trigger_mine_chain(const Projectile& parent) {
-    const int c = advanced_level("mines:chain");
+    const int c = advanced_levels[CHAIN_CARD];
     if (c <= 0) return;
     const double reach = (40.0 + 10.0 * static_cast<double>(parent.rank)) * (1.0 + 0.1 * c);
     const int most = std::min(8, c + 1);

@@ -492,15 +492,19 @@ TEST(ProjectileSplit, BallsSplitWhileTheListIsFullFollowTheRestInLaunchOrder) {
 // ---- Rockets -----------------------------------------------------------------------
 
 TEST(ProjectileRocket, TurnsTowardItsTargetAtALimitedRate) {
-    auto b = quiet_battle();
-    const int target = enemy_at(*b, {CORE.x, CORE.y + 300});
-    launch(*b, Kind::homing, 7, CORE, {235, 0}, 10, 1, id_of(*b, target));
-    Weapons::update_projectiles(*b, 0.1);
-    const Projectile& p = b->projectiles[0];
-    EXPECT_NEAR(std::atan2(p.velocity.y, p.velocity.x), 0.38, 1e-12);
-    EXPECT_NEAR(std::hypot(p.velocity.x, p.velocity.y), 235.0, 1e-9);
-    EXPECT_NEAR(p.position.x, CORE.x + 23.5 * std::cos(0.38), 1e-9);
-    EXPECT_NEAR(p.position.y, CORE.y + 23.5 * std::sin(0.38), 1e-9);
+    // The largest turn follows each update's own length, one after another.
+    for (const double dt : {0.1, 0.05, 0.1, 0.02}) {
+        auto b = quiet_battle();
+        const int target = enemy_at(*b, {CORE.x, CORE.y + 300});
+        launch(*b, Kind::homing, 7, CORE, {235, 0}, 10, 1, id_of(*b, target));
+        Weapons::update_projectiles(*b, dt);
+        const Projectile& p = b->projectiles[0];
+        const double turn = 3.8 * dt;
+        EXPECT_NEAR(std::atan2(p.velocity.y, p.velocity.x), turn, 1e-12) << dt;
+        EXPECT_NEAR(std::hypot(p.velocity.x, p.velocity.y), 235.0, 1e-9) << dt;
+        EXPECT_NEAR(p.position.x, CORE.x + 235.0 * dt * std::cos(turn), 1e-9) << dt;
+        EXPECT_NEAR(p.position.y, CORE.y + 235.0 * dt * std::sin(turn), 1e-9) << dt;
+    }
 }
 
 TEST(ProjectileRocket, FindsANewTargetWhenItsOwnIsGone) {
