@@ -210,8 +210,10 @@ inline void BattleSimulation::_land(size_t i, int module, double d, bool critica
 }
 
 void BattleSimulation::_damage_enemy(int index, double amount, int module) {
-    if (index < 0 || index >= enemies.size()) return;
-    if (!std::isfinite(amount) || amount < 0.0) return;
+    // Each test one comparison: below 0 wraps past the size, and a number
+    // below 0, infinite or none fails one of the two bounds.
+    if (static_cast<unsigned>(index) >= static_cast<unsigned>(enemies.size())) return;
+    if (!(amount >= 0.0 && amount <= std::numeric_limits<double>::max())) return;
     const Blow blow = _blow_of(module);
     // Most blows draw nothing, are not the pulse and find room for their
     // event: inline here they call out only for a fall.
