@@ -152,26 +152,35 @@ bool has_avx() {
     return __builtin_cpu_supports("avx");
 }
 
-// The ways of the four enemies from index s: the same roots and divisions as
-// two at a time, each exactly rounded, so every way is bit for bit the same.
-static __attribute__((target("avx"))) inline void measure_four(const Vec2f* at, size_t s,
-                                                               __m256d cx, __m256d cy, Ways& ways) {
-    const __m256d zero = _mm256_setzero_pd();
-    const __m256d inf = _mm256_set1_pd(std::numeric_limits<double>::infinity());
+// The ways of the four enemies from index s, in two halves: the roots, with
+// the offsets to the centre kept in the directions' place, then the
+// divisions. The same roots and divisions as two at a time, each exactly
+// rounded, so every way is bit for bit the same.
+static __attribute__((target("avx"))) inline void root_four(const Vec2f* at, size_t s, __m256d cx,
+                                                            __m256d cy, Ways& ways) {
     const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(at + s));
     const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(at + s + 2));
     const __m256d tx =
         _mm256_sub_pd(cx, _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))));
     const __m256d ty =
         _mm256_sub_pd(cy, _mm256_cvtps_pd(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
-    const __m256d d = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(tx, tx), _mm256_mul_pd(ty, ty)));
-    const __m256d ok =
-        _mm256_and_pd(_mm256_cmp_pd(d, zero, _CMP_GT_OQ), _mm256_cmp_pd(d, inf, _CMP_LT_OQ));
     _mm_storeu_ps(reinterpret_cast<float*>(ways.at.data() + s), a);
     _mm_storeu_ps(reinterpret_cast<float*>(ways.at.data() + s + 2), b);
-    _mm256_storeu_pd(ways.distance.data() + s, d);
-    _mm256_storeu_pd(ways.dir_x.data() + s, _mm256_and_pd(_mm256_div_pd(tx, d), ok));
-    _mm256_storeu_pd(ways.dir_y.data() + s, _mm256_and_pd(_mm256_div_pd(ty, d), ok));
+    _mm256_storeu_pd(ways.distance.data() + s,
+                     _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(tx, tx), _mm256_mul_pd(ty, ty))));
+    _mm256_storeu_pd(ways.dir_x.data() + s, tx);
+    _mm256_storeu_pd(ways.dir_y.data() + s, ty);
+}
+static __attribute__((target("avx"))) inline void divide_four(size_t s, Ways& ways) {
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d inf = _mm256_set1_pd(std::numeric_limits<double>::infinity());
+    const __m256d d = _mm256_loadu_pd(ways.distance.data() + s);
+    const __m256d ok =
+        _mm256_and_pd(_mm256_cmp_pd(d, zero, _CMP_GT_OQ), _mm256_cmp_pd(d, inf, _CMP_LT_OQ));
+    _mm256_storeu_pd(ways.dir_x.data() + s,
+                     _mm256_and_pd(_mm256_div_pd(_mm256_loadu_pd(ways.dir_x.data() + s), d), ok));
+    _mm256_storeu_pd(ways.dir_y.data() + s,
+                     _mm256_and_pd(_mm256_div_pd(_mm256_loadu_pd(ways.dir_y.data() + s), d), ok));
 }
 
 #else
@@ -239,7 +248,7 @@ __attribute__((target("avx"))) inline __m256d widen(__m128 m) {
 }
 
 // The walk of every enemy that only walks in, four at a time, as many as fill
-// whole fours: the ways as measure_four gives them, then the same
+// whole fours: the ways as root_four and divide_four give them, then the same
 // moves and cooldowns as the walk below, each lane through the same exactly
 // rounded operations. What attacks, and every other enemy, is left to the walk
 // below (bits). False, with every enemy put back, when the table holds a boss
@@ -305,17 +314,22 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
             sines[s + static_cast<size_t>(lane)] = std::sin(woven[lane]);
         }
     }
-    // Each four is measured a few fours ahead of its walk, so the roots and
-    // divisions run beside the walk of the fours before it; a walk moves only
-    // its own four.
-    constexpr int AHEAD = 2;
-    for (int j = 0; j < AHEAD && j * 4 + 4 <= n; ++j) {
-        measure_four(at, static_cast<size_t>(j) * 4, cx, cy, ways);
+    // Each four has its roots taken a few fours ahead of its walk and its
+    // divisions one four nearer, so neither waits on the other and both run
+    // beside the walk of the fours before it; a walk moves only its own four.
+    constexpr int ROOTS_AHEAD = 3;
+    constexpr int DIVISIONS_AHEAD = 1;
+    for (int j = 0; j < ROOTS_AHEAD && j * 4 + 4 <= n; ++j) {
+        root_four(at, static_cast<size_t>(j) * 4, cx, cy, ways);
+    }
+    for (int j = 0; j < DIVISIONS_AHEAD && j * 4 + 4 <= n; ++j) {
+        divide_four(static_cast<size_t>(j) * 4, ways);
     }
     int k = 0;
     for (; k + 4 <= n; k += 4) {
         const size_t s = static_cast<size_t>(k);
-        if (k + 4 * AHEAD + 4 <= n) measure_four(at, s + 4 * AHEAD, cx, cy, ways);
+        if (k + 4 * ROOTS_AHEAD + 4 <= n) root_four(at, s + 4 * ROOTS_AHEAD, cx, cy, ways);
+        if (k + 4 * DIVISIONS_AHEAD + 4 <= n) divide_four(s + 4 * DIVISIONS_AHEAD, ways);
         const __m128i kinds =
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(e.enemy_kinds.data() + s));
         // kind + 1 wraps below 0 only for the largest kind, which is unknown.

@@ -256,7 +256,8 @@ TEST(BattleMovement, ParalysisFreezesMovementCooldownAndWindUp) {
 }
 
 // A crowd is walked four at a time; each of its enemies must go bit for bit
-// as it goes alone, whatever its kind, its state and its neighbours in a four.
+// as it goes alone, whatever its kind, its state and its neighbours in a four,
+// and whether its four is the last one or has enemies left over after it.
 TEST(BattleMovement, ACrowdWalksAsEachOfItsEnemiesWalksAlone) {
     struct Member {
         int kind;
@@ -295,25 +296,34 @@ TEST(BattleMovement, ACrowdWalksAsEachOfItsEnemiesWalksAlone) {
         b.enemies.enemy_phase[s] = m.phase;
         b.enemies.enemy_stun[s] = m.stun;
     };
-    BattleSimulation together;
-    quiet(together);
-    together.health = together.max_health = 1e12;
-    for (const Member& m : crowd) seat(together, m);
-    ASSERT_GT(together.enemies.size(), 16);
-    for (int k = 0; k < 45; ++k) Access::move_enemies(together, STEP, STEP);
-
-    for (size_t i = 0; i < std::size(crowd); ++i) {
-        BattleSimulation alone;
-        quiet(alone);
-        alone.health = alone.max_health = 1e12;
-        seat(alone, crowd[i]);
-        for (int k = 0; k < 45; ++k) Access::move_enemies(alone, STEP, STEP);
-        EXPECT_EQ(std::bit_cast<uint64_t>(alone.enemies.enemy_positions[0]),
-                  std::bit_cast<uint64_t>(together.enemies.enemy_positions[i]))
-            << i;
-        EXPECT_EQ(alone.enemies._enemy_cooldowns[0], together.enemies._enemy_cooldowns[i]) << i;
-        EXPECT_EQ(alone.enemies.enemy_phase[0], together.enemies.enemy_phase[i]) << i;
-        EXPECT_EQ(alone.enemies.enemy_stun[0], together.enemies.enemy_stun[i]) << i;
+    const auto walk = [](BattleSimulation& b) {
+        b.health = b.max_health = 1e12;
+        for (int k = 0; k < 45; ++k) Access::move_enemies(b, STEP, STEP);
+    };
+    std::vector<EnemyTable> alone;
+    for (const Member& m : crowd) {
+        BattleSimulation b;
+        quiet(b);
+        seat(b, m);
+        walk(b);
+        alone.push_back(b.enemies);
+    }
+    for (const size_t size : {std::size(crowd), size_t{16}, size_t{12}, size_t{4}}) {
+        BattleSimulation together;
+        quiet(together);
+        for (size_t i = 0; i < size; ++i) seat(together, crowd[i]);
+        ASSERT_EQ(together.enemies.size(), static_cast<int>(size));
+        walk(together);
+        for (size_t i = 0; i < size; ++i) {
+            const EnemyTable& one = alone[i];
+            const EnemyTable& all = together.enemies;
+            EXPECT_EQ(std::bit_cast<uint64_t>(one.enemy_positions[0]),
+                      std::bit_cast<uint64_t>(all.enemy_positions[i]))
+                << size << " " << i;
+            EXPECT_EQ(one._enemy_cooldowns[0], all._enemy_cooldowns[i]) << size << " " << i;
+            EXPECT_EQ(one.enemy_phase[0], all.enemy_phase[i]) << size << " " << i;
+            EXPECT_EQ(one.enemy_stun[0], all.enemy_stun[i]) << size << " " << i;
+        }
     }
 }
 
