@@ -315,10 +315,11 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
         }
     }
     // Each four has its roots taken a few fours ahead of its walk and its
-    // divisions one four nearer, so neither waits on the other and both run
-    // beside the walk of the fours before it; a walk moves only its own four.
+    // divisions one four nearer, so neither waits on the other, nor a
+    // Weaver's turn on them, and all run beside the walk of the fours before
+    // it; a walk moves only its own four.
     constexpr int ROOTS_AHEAD = 3;
-    constexpr int DIVISIONS_AHEAD = 1;
+    constexpr int DIVISIONS_AHEAD = 2;
     for (int j = 0; j < ROOTS_AHEAD && j * 4 + 4 <= n; ++j) {
         root_four(at, static_cast<size_t>(j) * 4, cx, cy, ways);
     }
@@ -357,6 +358,24 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
         const __m256d d = _mm256_loadu_pd(ways.distance.data() + s);
         const __m256d way_x = _mm256_loadu_pd(ways.dir_x.data() + s);
         const __m256d way_y = _mm256_loadu_pd(ways.dir_y.data() + s);
+        // A Weaver sways off its way by the sine of its new phase; its turned
+        // way is worked out first, so its root and divisions run beside the
+        // rest of the four. One that is stunned has it left unread.
+        const __m128 weaver = _mm_castsi128_ps(_mm_cmpeq_epi32(kinds, _mm_set1_epi32(R::WEAVER)));
+        __m256d sway_x = zero;
+        __m256d sway_y = zero;
+        if (_mm_movemask_ps(weaver) != 0) {
+            const __m256d sway =
+                _mm256_mul_pd(_mm256_cvtps_pd(_mm_load_ps(sines.data() + s)), weave_sway);
+            const __m256d nx = _mm256_add_pd(way_x, _mm256_mul_pd(way_y, sway));
+            const __m256d ny = _mm256_sub_pd(way_y, _mm256_mul_pd(way_x, sway));
+            const __m256d swayed =
+                _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(nx, nx), _mm256_mul_pd(ny, ny)));
+            const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(swayed, zero, _CMP_GT_OQ),
+                                             _mm256_cmp_pd(swayed, inf, _CMP_LT_OQ));
+            sway_x = _mm256_and_pd(ok, _mm256_div_pd(nx, swayed));
+            sway_y = _mm256_and_pd(ok, _mm256_div_pd(ny, swayed));
+        }
 
         const __m256d radius = _mm256_cvtps_pd(_mm_loadu_ps(e.enemy_radii.data() + s));
         // Chosen by masks: a blend of gathered values would become branches.
@@ -404,28 +423,16 @@ __attribute__((target("avx"))) bool walk_four_at_a_time(EnemyTable& e, int n, Ve
         const __m128 walked = _mm_andnot_ps(_mm_or_ps(_mm_or_ps(stunned, winding), dash_left),
                                             narrow(_mm256_cmp_pd(code, zero, _CMP_GE_OQ)));
 
-        // A Weaver sways off its way by the sine of its new phase. Only a
-        // walked Dasher or Weaver turns its phase.
-        const __m128 weaver = _mm_castsi128_ps(_mm_cmpeq_epi32(kinds, _mm_set1_epi32(R::WEAVER)));
+        // Only a walked Dasher or Weaver turns its phase.
         const __m128 turning = _mm_and_ps(walked, _mm_or_ps(dasher, weaver));
         __m256d ux = way_x;
         __m256d uy = way_y;
         if (_mm_movemask_ps(turning) != 0) {
-            if (_mm_movemask_ps(_mm_and_ps(walked, weaver)) != 0) {
-                const __m256d sway =
-                    _mm256_mul_pd(_mm256_cvtps_pd(_mm_load_ps(sines.data() + s)), weave_sway);
-                const __m256d nx = _mm256_add_pd(ux, _mm256_mul_pd(uy, sway));
-                const __m256d ny = _mm256_sub_pd(uy, _mm256_mul_pd(ux, sway));
-                const __m256d swayed =
-                    _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(nx, nx), _mm256_mul_pd(ny, ny)));
-                const __m256d lanes = widen(_mm_and_ps(walked, weaver));
-                const __m256d weaves =
-                    _mm256_and_pd(lanes, _mm256_and_pd(_mm256_cmp_pd(swayed, zero, _CMP_GT_OQ),
-                                                       _mm256_cmp_pd(swayed, inf, _CMP_LT_OQ)));
-                ux = _mm256_or_pd(_mm256_and_pd(weaves, _mm256_div_pd(nx, swayed)),
-                                  _mm256_andnot_pd(lanes, ux));
-                uy = _mm256_or_pd(_mm256_and_pd(weaves, _mm256_div_pd(ny, swayed)),
-                                  _mm256_andnot_pd(lanes, uy));
+            const __m128 swaying = _mm_and_ps(walked, weaver);
+            if (_mm_movemask_ps(swaying) != 0) {
+                const __m256d lanes = widen(swaying);
+                ux = _mm256_or_pd(_mm256_and_pd(lanes, sway_x), _mm256_andnot_pd(lanes, ux));
+                uy = _mm256_or_pd(_mm256_and_pd(lanes, sway_y), _mm256_andnot_pd(lanes, uy));
             }
             const __m128 woven = _mm256_cvtpd_ps(_mm256_add_pd(before, weave_step));
             const __m128 turned = _mm_or_ps(dash_turned, _mm_and_ps(weaver, woven));
