@@ -32,15 +32,9 @@ constexpr int GUIDED_PRISM = recipe("guided_prism");
 constexpr int ECHO_CANNON = recipe("echo_cannon");
 
 // Places of the advanced cards read on hits and bounces, found once.
-constexpr int advanced_card(std::string_view id) {
-    for (size_t i = 0; i < WeaponCatalog::ADVANCED.size(); ++i) {
-        if (WeaponCatalog::ADVANCED[i].id == id) return static_cast<int>(i);
-    }
-    return -1;
-}
-constexpr size_t SPLIT_CARD = advanced_card("ricochet:split");
-constexpr size_t DAUGHTERS_CARD = advanced_card("homing:daughters");
-constexpr size_t CHAIN_CARD = advanced_card("mines:chain");
+constexpr size_t SPLIT_CARD = WeaponCatalog::advanced_index("ricochet:split");
+constexpr size_t DAUGHTERS_CARD = WeaponCatalog::advanced_index("homing:daughters");
+constexpr size_t CHAIN_CARD = WeaponCatalog::advanced_index("mines:chain");
 static_assert(SPLIT_CARD < WeaponCatalog::ADVANCED.size() &&
               DAUGHTERS_CARD < WeaponCatalog::ADVANCED.size() &&
               CHAIN_CARD < WeaponCatalog::ADVANCED.size());

@@ -30,13 +30,6 @@ std::string_view WeaponCatalog::title(ModuleKind kind) {
     return is_weapon(kind) ? TITLES[kind] : "";
 }
 
-int WeaponCatalog::advanced_index(std::string_view id) {
-    for (int i = 0; i < ADVANCED_COUNT; ++i) {
-        if (ADVANCED[i].id == id) return i;
-    }
-    return -1;
-}
-
 int WeaponCatalog::advanced_index(std::string_view prefix, std::string_view stat) {
     for (int i = 0; i < ADVANCED_COUNT; ++i) {
         const std::string_view a = ADVANCED[i].id;

@@ -135,7 +135,12 @@ public:
     static std::string_view id(ModuleKind kind);
     static std::string_view title(ModuleKind kind);
     // Place of an advanced card in ADVANCED, -1 for any other id.
-    static int advanced_index(std::string_view id);
+    static constexpr int advanced_index(std::string_view id) {
+        for (int i = 0; i < ADVANCED_COUNT; ++i) {
+            if (ADVANCED[static_cast<size_t>(i)].id == id) return i;
+        }
+        return -1;
+    }
     // Same lookup by prefix and stat, without joining them.
     static int advanced_index(std::string_view prefix, std::string_view stat);
     static bool is_advanced(std::string_view id) { return advanced_index(id) >= 0; }
