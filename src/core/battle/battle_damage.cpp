@@ -224,6 +224,8 @@ void BattleSimulation::_damage_enemy(int index, double amount, int module) {
     _strike(static_cast<size_t>(index), amount, blow);
 }
 
+// The blow is worked out again here, so the common path above need not keep
+// it in memory for this call.
 [[gnu::noinline]] void BattleSimulation::_strike_apart(size_t i, double amount, int module) {
     _strike(i, amount, _blow_of(module));
 }

@@ -120,11 +120,9 @@ private:
     const BattleEvent* _slot(size_t i) const {
         return reinterpret_cast<const BattleEvent*>(_storage) + i;
     }
-    // The mould into the next slot; a slot whose rest is blank and a mould
-    // with no extra past the leading bytes take only those, from SKIP on.
-    // A mould's copy with the base keys but the two points set; the caller
-    // writes the points. Its base keys are written here: their leading bytes
-    // need no copy.
+    // A mould's copy with every base key but the two points set; the caller
+    // writes the points. The base keys are written here, so their leading
+    // bytes need no copy.
     BattleEvent* _emplace_base(const BattleEvent& mould, BattleEventType type, int module,
                                double value, bool evicts) {
         if (_count == N) [[unlikely]] {
@@ -138,6 +136,8 @@ private:
         e->value = value;
         return e;
     }
+    // The mould into the next slot; a slot whose rest is blank and a mould
+    // with no extra past the leading bytes take only those, from SKIP on.
     template <size_t SKIP>
     BattleEvent* _emplace(const BattleEvent& mould) {
         static_assert(SKIP % 16 == 0 && SKIP <= BattleEvent::BASE_BYTES);
