@@ -301,10 +301,10 @@ int count_fours(const EnemyTable& t, const Buckets& b, uint16_t* start, uint16_t
 
 void EnemyGrid::_build(const EnemyTable& table, Rect2 area, Stamp stamp, bool wide) {
     _stamp = stamp;
-    const double w = std::isfinite(area.w) && area.w > 0.0 ? area.w : TARGET_CELL;
-    const double h = std::isfinite(area.h) && area.h > 0.0 ? area.h : TARGET_CELL;
-    _columns = std::clamp(static_cast<int>(std::ceil(w / TARGET_CELL)), 1, MAX_SIDE);
-    _rows = std::clamp(static_cast<int>(std::ceil(h / TARGET_CELL)), 1, MAX_SIDE);
+    const double w = std::isfinite(area.w) && area.w > 0.0 ? area.w : CELL_WIDTH;
+    const double h = std::isfinite(area.h) && area.h > 0.0 ? area.h : CELL_HEIGHT;
+    _columns = std::clamp(static_cast<int>(std::ceil(w / CELL_WIDTH)), 1, MAX_SIDE);
+    _rows = std::clamp(static_cast<int>(std::ceil(h / CELL_HEIGHT)), 1, MAX_SIDE);
     _origin = {std::isfinite(area.x) ? area.x : 0.0, std::isfinite(area.y) ? area.y : 0.0};
     _inverse.x = static_cast<double>(_columns) / w;
     _inverse.y = static_cast<double>(_rows) / h;

@@ -45,8 +45,11 @@ public:
         int32_t index = 0;  // in the table
     };
 
-    static constexpr int MAX_SIDE = 32;          // buckets along each side at most
-    static constexpr double TARGET_CELL = 32.0;  // px
+    static constexpr int MAX_SIDE = 32;  // buckets along each side at most
+    // Narrow and tall: a search walks one run per row it covers, so tall rows
+    // mean fewer runs, and narrow columns keep each run close to the box.
+    static constexpr double CELL_WIDTH = 16.0;   // px
+    static constexpr double CELL_HEIGHT = 48.0;  // px
 
     // Sorts every enemy of the table into the buckets over area, each
     // bucket listing its enemies by index.
