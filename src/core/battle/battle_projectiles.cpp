@@ -236,6 +236,124 @@ unsigned fresh_among_four(const HitIdList& held, const int32_t* ids, int count) 
 #endif
 }
 
+#if defined(ZIVOLO_SWEEP_QUADS)
+// Which of four ids a list does not hold, as a mask of four, with no branch on
+// any one of them. The first eight places of a list are always set; those past
+// its size take its first id, which only finds a match again.
+class NotHeld {
+public:
+    [[gnu::target("avx")]] explicit NotHeld(const HitIdList& held)
+        : _held(held.begin()), _size(held.size()) {
+        const __m128i places = _mm_set1_epi32(static_cast<int>(std::min<size_t>(_size, 8)));
+        const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+        const __m128i first = _mm_set1_epi32(_held[0]);
+        for (size_t half = 0; half < 2; ++half) {
+            const __m128i in = _mm_cmpgt_epi32(
+                places, _mm_add_epi32(lanes, _mm_set1_epi32(static_cast<int>(half * 4))));
+            const __m128i four =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(_held + half * 4));
+            const __m128i h = _mm_or_si128(_mm_and_si128(in, four), _mm_andnot_si128(in, first));
+            _turned[half * 4] = h;
+            _turned[half * 4 + 1] = _mm_shuffle_epi32(h, 0x39);
+            _turned[half * 4 + 2] = _mm_shuffle_epi32(h, 0x4E);
+            _turned[half * 4 + 3] = _mm_shuffle_epi32(h, 0x93);
+        }
+        // With none held, nothing matches.
+        _any = _mm_set1_epi32(_size > 0 ? -1 : 0);
+    }
+    [[gnu::target("avx")]] int operator()(__m128i ids) const {
+        __m128i same = _mm_setzero_si128();
+        for (const __m128i& h : _turned) same = _mm_or_si128(same, _mm_cmpeq_epi32(ids, h));
+        // Past eight, four at a time; the last four may overlap those before.
+        for (size_t i = 8; i < _size; i += 4) {
+            const __m128i h =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(_held + std::min(i, _size - 4)));
+            same = _mm_or_si128(same, _mm_cmpeq_epi32(ids, h));
+            same = _mm_or_si128(same, _mm_cmpeq_epi32(ids, _mm_shuffle_epi32(h, 0x39)));
+            same = _mm_or_si128(same, _mm_cmpeq_epi32(ids, _mm_shuffle_epi32(h, 0x4E)));
+            same = _mm_or_si128(same, _mm_cmpeq_epi32(ids, _mm_shuffle_epi32(h, 0x93)));
+        }
+        same = _mm_and_si128(same, _any);
+        return ~_mm_movemask_ps(_mm_castsi128_ps(same)) & 15;
+    }
+
+private:
+    const int32_t* _held;
+    size_t _size;
+    std::array<__m128i, 8> _turned;
+    __m128i _any;
+};
+#endif
+
+// The enemies the segment p swept in this update touches and has not struck
+// yet, as contacts in no particular order; returns how many. Wide uses the
+// sweep with four slots at a time, which only its own form below may call.
+template <bool Wide>
+[[gnu::always_inline]] inline int new_contacts(const EnemyGrid& grid, const Projectile& p,
+                                               Contact* contacts) {
+    const Vec2 a = p.previous;
+    const Vec2 b = p.position;
+    const double pad = std::max(0.0, p.radius) + std::max(0.0, grid.max_radius());
+    const Vec2 d = sub(b, a);
+    const double dd = dot(d, d);
+    const EnemyGrid::Sweep sweep = {a, d, dd > 0.0 ? 1.0 / dd : 0.0, p.radius};
+    const EnemyGrid::Runs runs = grid.runs_along(a, b, pad);
+    EnemyGrid::Touches found;
+    const int32_t* indices = grid.index();
+#if defined(ZIVOLO_SWEEP_QUADS)
+    if constexpr (Wide) {
+        // The sweep itself leaves out the enemies struck already.
+        const int n = grid.sweep_quads(runs, sweep, found, NotHeld(p.hit_ids));
+        for (int c = 0; c < n; ++c) {
+            const size_t slot = static_cast<size_t>(found.slot[static_cast<size_t>(c)]);
+            contacts[c] = {found.key[slot], indices[slot], found.id[static_cast<size_t>(c)]};
+        }
+        return n;
+    }
+#endif
+    // The first four lanes are read whole and the unused ones masked off, so
+    // they hold values even when the sweep writes fewer.
+    std::fill_n(found.slot.begin(), 4, 0);
+    std::fill_n(found.id.begin(), 4, 0);
+    found.key[0] = 0.0;
+    const int touched = grid.sweep_pairs(runs, sweep, found);
+    if (touched == 0) return 0;
+    const int first = std::min(touched, 4);
+    const unsigned fresh = fresh_among_four(p.hit_ids, found.id.data(), first);
+    if (fresh == 0 && touched <= 4) return 0;
+    int n = 0;
+    // Written always, kept only when new: no branch on the guess. A lane past
+    // the touches reads slot 0 and counts for nothing.
+    for (int c = 0; c < 4; ++c) {
+        const unsigned keep = (fresh >> c) & 1u;
+        const size_t slot =
+            static_cast<size_t>(found.slot[static_cast<size_t>(c)] & -static_cast<int>(keep));
+        contacts[n] = {found.key[slot], indices[slot], found.id[static_cast<size_t>(c)]};
+        n += static_cast<int>(keep);
+    }
+    for (int c = 4; c < touched; ++c) {
+        const size_t slot = static_cast<size_t>(found.slot[static_cast<size_t>(c)]);
+        const int32_t id = found.id[static_cast<size_t>(c)];
+        contacts[n] = {found.key[slot], indices[slot], id};
+        n += p.hit_ids.contains(id) ? 0 : 1;
+    }
+    return n;
+}
+
+int new_contacts_pairs(const EnemyGrid& grid, const Projectile& p, Contact* contacts) {
+    return new_contacts<false>(grid, p, contacts);
+}
+
+#if defined(ZIVOLO_SWEEP_QUADS)
+// Built whole for the wider registers, the sweep taken in, so the search and
+// the sweep share registers rather than passing through memory.
+[[gnu::target("avx"), gnu::flatten]] int new_contacts_quads(const EnemyGrid& grid,
+                                                            const Projectile& p,
+                                                            Contact* contacts) {
+    return new_contacts<true>(grid, p, contacts);
+}
+#endif
+
 }  // namespace
 
 int BattleSimulation::_live_projectile_count() const {
@@ -411,6 +529,7 @@ void BattleSimulation::_update_projectiles(double dt) {
         ++_spent_projectiles;
     };
 
+    const bool wide = EnemyGrid::wide_sweep();
     for (int i = count - 1; i >= 0; --i) {
         Projectile& p = projectiles[static_cast<size_t>(i)];
         p.ttl -= dt;
@@ -464,7 +583,7 @@ void BattleSimulation::_update_projectiles(double dt) {
             continue;
         }
 
-        _take_contacts(p);
+        _take_contacts(p, wide);
         if (!ball && p.pierces <= 0) spend(i);
     }
     _compact_projectiles();
@@ -497,45 +616,16 @@ void BattleSimulation::_steer_rocket(Projectile& p, Vec2 turn) {
 
 // Every enemy the segment swept in this update touches, nearest along the path
 // first (ties in table order), each struck while pierces last.
-void BattleSimulation::_take_contacts(Projectile& p) {
+void BattleSimulation::_take_contacts(Projectile& p, bool wide) {
     _refresh_enemy_grid();
-    const Vec2 a = p.previous;
-    const Vec2 b = p.position;
-    const double pad = std::max(0.0, p.radius) + std::max(0.0, _enemy_grid.max_radius());
-    const Vec2 d = sub(b, a);
-    const double dd = dot(d, d);
-    const EnemyGrid::Sweep sweep = {a, d, dd > 0.0 ? 1.0 / dd : 0.0, p.radius};
-    const EnemyGrid::Runs runs = _enemy_grid.runs_along(a, b, pad);
-    EnemyGrid::Touches found;
-    // The first four lanes are read whole and the unused ones masked off, so
-    // they hold values even when the sweep writes fewer.
-    std::fill_n(found.slot.begin(), 4, 0);
-    std::fill_n(found.id.begin(), 4, 0);
-    found.key[0] = 0.0;
-    const int touched = _enemy_grid.sweep(runs, sweep, found);
-    if (touched == 0) return;
-    const int first = std::min(touched, 4);
-    unsigned fresh = fresh_among_four(p.hit_ids, found.id.data(), first);
-    if (fresh == 0 && touched <= 4) return;
-    const int32_t* indices = _enemy_grid.index();
     std::array<Contact, MAX_ENEMIES> contacts;
-    int n = 0;
-    // Written always, kept only when new: no branch on the guess. A lane past
-    // the touches reads slot 0 and counts for nothing.
-    for (int c = 0; c < 4; ++c) {
-        const unsigned keep = (fresh >> c) & 1u;
-        const size_t slot =
-            static_cast<size_t>(found.slot[static_cast<size_t>(c)] & -static_cast<int>(keep));
-        contacts[static_cast<size_t>(n)] = {found.key[slot], indices[slot],
-                                            found.id[static_cast<size_t>(c)]};
-        n += static_cast<int>(keep);
-    }
-    for (int c = 4; c < touched; ++c) {
-        const size_t slot = static_cast<size_t>(found.slot[static_cast<size_t>(c)]);
-        const int32_t id = found.id[static_cast<size_t>(c)];
-        contacts[static_cast<size_t>(n)] = {found.key[slot], indices[slot], id};
-        n += p.hit_ids.contains(id) ? 0 : 1;
-    }
+#if defined(ZIVOLO_SWEEP_QUADS)
+    const int n = wide ? new_contacts_quads(_enemy_grid, p, contacts.data())
+                       : new_contacts_pairs(_enemy_grid, p, contacts.data());
+#else
+    (void)wide;
+    const int n = new_contacts_pairs(_enemy_grid, p, contacts.data());
+#endif
     if (n == 0) return;
     if (n > 1)
         std::sort(contacts.begin(), contacts.begin() + n, [](const Contact& x, const Contact& y) {

@@ -641,7 +641,7 @@ private:
     void _refresh_enemy_grid();
     bool _enemy_near_mine(Vec2 point);
     void _steer_rocket(Projectile& p, Vec2 turn);
-    void _take_contacts(Projectile& p);
+    void _take_contacts(Projectile& p, bool wide);
     // Combo hooks at a projectile's hits, bounces and bursts
     // (battle_combo_hooks.cpp).
     void _combo_prism_shards(const Projectile& shell, Vec2 point);

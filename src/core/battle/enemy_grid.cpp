@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#if defined(ZIVOLO_SWEEP_QUADS)
 #include <immintrin.h>
-#define ZIVOLO_SWEEP_QUADS 1
 #elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -82,86 +81,6 @@ int EnemyGrid::sweep_pairs(const Runs& runs, const Sweep& s, Touches& out) const
 namespace {
 
 #if defined(ZIVOLO_SWEEP_QUADS)
-// As EnemyGrid::sweep_pairs, four slots at a time, for processors with the
-// wider registers. Each lane does the same operations in the same order (no fused
-// steps), so every key and every answer is the same.
-// Byte orders that move the 32-bit lanes named by a mask of four to the front.
-struct Packing {
-    std::array<std::array<uint8_t, 16>, 16> order{};
-    std::array<uint8_t, 16> count{};
-};
-constexpr Packing packing() {
-    Packing p;
-    for (int mask = 0; mask < 16; ++mask) {
-        int n = 0;
-        for (int lane = 0; lane < 4; ++lane) {
-            if (((mask >> lane) & 1) == 0) continue;
-            for (int b = 0; b < 4; ++b) {
-                p.order[static_cast<size_t>(mask)][static_cast<size_t>(n * 4 + b)] =
-                    static_cast<uint8_t>(lane * 4 + b);
-            }
-            ++n;
-        }
-        p.count[static_cast<size_t>(mask)] = static_cast<uint8_t>(n);
-    }
-    return p;
-}
-constexpr Packing PACKING = packing();
-
-[[gnu::target("avx")]] int sweep_quads(const EnemyGrid& grid, const EnemyGrid::Runs& runs,
-                                       const EnemyGrid::Sweep& s, EnemyGrid::Touches& out) {
-    const double* xs = grid.x();
-    const double* ys = grid.y();
-    const double* rs = grid.radius();
-    const int32_t* ids = grid.id();
-    const __m256d ax = _mm256_set1_pd(s.a.x), ay = _mm256_set1_pd(s.a.y);
-    const __m256d dx = _mm256_set1_pd(s.d.x), dy = _mm256_set1_pd(s.d.y);
-    const __m256d inv = _mm256_set1_pd(s.inverse), own = _mm256_set1_pd(s.own);
-    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
-    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
-    int n = 0;
-    // Held in registers: the stores below could otherwise be runs.
-    const uint16_t* firsts = runs.first;
-    const uint16_t* lasts = runs.last;
-    const int count = runs.count;
-    const size_t stride = static_cast<size_t>(runs.stride);
-    for (int i = 0; i < count; ++i) {
-        const size_t at = static_cast<size_t>(i) * stride;
-        const int end = lasts[at];
-        for (int k = firsts[at]; k < end; k += 4) {
-            const __m256d cx = _mm256_loadu_pd(xs + k);
-            const __m256d cy = _mm256_loadu_pd(ys + k);
-            const __m256d reach = _mm256_add_pd(_mm256_loadu_pd(rs + k), own);
-            const __m256d to = _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(cx, ax), dx),
-                                             _mm256_mul_pd(_mm256_sub_pd(cy, ay), dy));
-            const __m256d t = _mm256_min_pd(one, _mm256_max_pd(zero, _mm256_mul_pd(to, inv)));
-            const __m256d lx = _mm256_mul_pd(dx, t), ly = _mm256_mul_pd(dy, t);
-            const __m256d ox = _mm256_sub_pd(_mm256_add_pd(ax, lx), cx);
-            const __m256d oy = _mm256_sub_pd(_mm256_add_pd(ay, ly), cy);
-            const __m256d off = _mm256_add_pd(_mm256_mul_pd(ox, ox), _mm256_mul_pd(oy, oy));
-            const __m256d key = _mm256_add_pd(_mm256_mul_pd(lx, lx), _mm256_mul_pd(ly, ly));
-            int hit = _mm256_movemask_pd(
-                _mm256_and_pd(_mm256_cmp_pd(reach, zero, _CMP_GE_OQ),
-                              _mm256_cmp_pd(off, _mm256_mul_pd(reach, reach), _CMP_NGT_UQ)));
-            // Lanes past the run count for nothing.
-            hit &= (1 << std::min(4, end - k)) - 1;
-            // Every lane's key is written; the touching slots and their ids
-            // are packed to the front.
-            _mm256_storeu_pd(out.key.data() + k, key);
-            const __m128i order = _mm_loadu_si128(
-                reinterpret_cast<const __m128i*>(PACKING.order[static_cast<size_t>(hit)].data()));
-            const __m128i slots = _mm_add_epi32(_mm_set1_epi32(k), lanes);
-            const __m128i id = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ids + k));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.slot.data() + n),
-                             _mm_shuffle_epi8(slots, order));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.id.data() + n),
-                             _mm_shuffle_epi8(id, order));
-            n += PACKING.count[static_cast<size_t>(hit)];
-        }
-    }
-    return n;
-}
-
 bool avx_available() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx") != 0;
@@ -174,10 +93,17 @@ int pairs_form(const EnemyGrid& grid, const EnemyGrid::Runs& runs, const EnemyGr
     return grid.sweep_pairs(runs, s, out);
 }
 
+#if defined(ZIVOLO_SWEEP_QUADS)
+[[gnu::target("avx")]] int quads_form(const EnemyGrid& grid, const EnemyGrid::Runs& runs,
+                                      const EnemyGrid::Sweep& s, EnemyGrid::Touches& out) {
+    return grid.sweep_quads(runs, s, out);
+}
+#endif
+
 }  // namespace
 
 #if defined(ZIVOLO_SWEEP_QUADS)
-const EnemyGrid::SweepForm EnemyGrid::_sweep_form = WIDE_SWEEP ? sweep_quads : pairs_form;
+const EnemyGrid::SweepForm EnemyGrid::_sweep_form = WIDE_SWEEP ? quads_form : pairs_form;
 #else
 const EnemyGrid::SweepForm EnemyGrid::_sweep_form = pairs_form;
 #endif

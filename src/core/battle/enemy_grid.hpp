@@ -14,7 +14,10 @@
 #include <array>
 #include <cstdint>
 
-#if defined(__SSE2__)
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define ZIVOLO_SWEEP_QUADS 1
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -143,6 +146,19 @@ public:
     // The form with two slots at a time, which every processor has.
     int sweep_pairs(const Runs& runs, const Sweep& s, Touches& out) const;
     static bool wide_sweep();
+#if defined(ZIVOLO_SWEEP_QUADS)
+    // The form with four slots at a time, only where wide_sweep() holds. It
+    // lies in this header so a search built for the same registers takes it
+    // whole, with nothing passed through memory.
+    [[gnu::target("avx")]] int sweep_quads(const Runs& runs, const Sweep& s, Touches& out) const {
+        return sweep_quads(runs, s, out, [](__m128i) { return 15; });
+    }
+    // The same, counting only the touching slots whose lanes keep(ids)
+    // leaves set in its mask of four, given the ids of four slots.
+    template <class Keep>
+    [[gnu::target("avx")]] int sweep_quads(const Runs& runs, const Sweep& s, Touches& out,
+                                           Keep keep) const;
+#endif
 
     // The enemy in a slot. Each column has room for three slots past the
     // last enemy, so a search may read four slots from any slot it visits.
@@ -221,5 +237,92 @@ private:
     std::array<int32_t, SLOTS> _id{};
     std::array<int32_t, SLOTS> _index{};
 };
+
+#if defined(ZIVOLO_SWEEP_QUADS)
+namespace enemy_grid_detail {
+
+// Byte orders that move the 32-bit lanes named by a mask of four to the front.
+struct Packing {
+    std::array<std::array<uint8_t, 16>, 16> order{};
+    std::array<uint8_t, 16> count{};
+};
+constexpr Packing packing() {
+    Packing p;
+    for (int mask = 0; mask < 16; ++mask) {
+        int n = 0;
+        for (int lane = 0; lane < 4; ++lane) {
+            if (((mask >> lane) & 1) == 0) continue;
+            for (int b = 0; b < 4; ++b) {
+                p.order[static_cast<size_t>(mask)][static_cast<size_t>(n * 4 + b)] =
+                    static_cast<uint8_t>(lane * 4 + b);
+            }
+            ++n;
+        }
+        p.count[static_cast<size_t>(mask)] = static_cast<uint8_t>(n);
+    }
+    return p;
+}
+inline constexpr Packing PACKING = packing();
+
+}  // namespace enemy_grid_detail
+
+// As sweep_pairs, four slots at a time. Each lane does the same operations in
+// the same order (no fused steps), so every key and every answer is the same.
+template <class Keep>
+[[gnu::target("avx")]] inline int EnemyGrid::sweep_quads(const Runs& runs, const Sweep& s,
+                                                         Touches& out, Keep keep) const {
+    using enemy_grid_detail::PACKING;
+    const double* xs = _x.data();
+    const double* ys = _y.data();
+    const double* rs = _radius.data();
+    const int32_t* ids = _id.data();
+    const __m256d ax = _mm256_set1_pd(s.a.x), ay = _mm256_set1_pd(s.a.y);
+    const __m256d dx = _mm256_set1_pd(s.d.x), dy = _mm256_set1_pd(s.d.y);
+    const __m256d inv = _mm256_set1_pd(s.inverse), own = _mm256_set1_pd(s.own);
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+    int n = 0;
+    // Held in registers: the stores below could otherwise be runs.
+    const uint16_t* firsts = runs.first;
+    const uint16_t* lasts = runs.last;
+    const int count = runs.count;
+    const size_t stride = static_cast<size_t>(runs.stride);
+    for (int i = 0; i < count; ++i) {
+        const size_t at = static_cast<size_t>(i) * stride;
+        const int end = lasts[at];
+        for (int k = firsts[at]; k < end; k += 4) {
+            const __m256d cx = _mm256_loadu_pd(xs + k);
+            const __m256d cy = _mm256_loadu_pd(ys + k);
+            const __m256d reach = _mm256_add_pd(_mm256_loadu_pd(rs + k), own);
+            const __m256d to = _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(cx, ax), dx),
+                                             _mm256_mul_pd(_mm256_sub_pd(cy, ay), dy));
+            const __m256d t = _mm256_min_pd(one, _mm256_max_pd(zero, _mm256_mul_pd(to, inv)));
+            const __m256d lx = _mm256_mul_pd(dx, t), ly = _mm256_mul_pd(dy, t);
+            const __m256d ox = _mm256_sub_pd(_mm256_add_pd(ax, lx), cx);
+            const __m256d oy = _mm256_sub_pd(_mm256_add_pd(ay, ly), cy);
+            const __m256d off = _mm256_add_pd(_mm256_mul_pd(ox, ox), _mm256_mul_pd(oy, oy));
+            const __m256d key = _mm256_add_pd(_mm256_mul_pd(lx, lx), _mm256_mul_pd(ly, ly));
+            int hit = _mm256_movemask_pd(
+                _mm256_and_pd(_mm256_cmp_pd(reach, zero, _CMP_GE_OQ),
+                              _mm256_cmp_pd(off, _mm256_mul_pd(reach, reach), _CMP_NGT_UQ)));
+            const __m128i id = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ids + k));
+            // Lanes past the run count for nothing.
+            hit &= ((1 << std::min(4, end - k)) - 1) & keep(id);
+            // Every lane's key is written; the touching slots and their ids
+            // are packed to the front.
+            _mm256_storeu_pd(out.key.data() + k, key);
+            const __m128i order = _mm_loadu_si128(
+                reinterpret_cast<const __m128i*>(PACKING.order[static_cast<size_t>(hit)].data()));
+            const __m128i slots = _mm_add_epi32(_mm_set1_epi32(k), lanes);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.slot.data() + n),
+                             _mm_shuffle_epi8(slots, order));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out.id.data() + n),
+                             _mm_shuffle_epi8(id, order));
+            n += PACKING.count[static_cast<size_t>(hit)];
+        }
+    }
+    return n;
+}
+#endif
 
 }  // namespace zivolo
