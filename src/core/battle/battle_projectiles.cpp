@@ -529,7 +529,7 @@ void BattleSimulation::_update_projectiles(double dt) {
         ++_spent_projectiles;
     };
 
-    const bool wide = EnemyGrid::wide_sweep();
+    const bool wide = _wide_contacts;
     for (int i = count - 1; i >= 0; --i) {
         Projectile& p = projectiles[static_cast<size_t>(i)];
         p.ttl -= dt;

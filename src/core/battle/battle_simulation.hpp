@@ -658,6 +658,9 @@ private:
     // projectile update until something pushes an enemy or the step ends.
     // Area hits then search the grid instead of the whole table.
     bool _enemy_grid_live = false;
+    // Whether contacts are searched four slots at a time; tests turn it off
+    // to run the form every processor has.
+    bool _wide_contacts = EnemyGrid::wide_sweep();
 
     // ---- Drafts (battle_drafts.cpp) -----------------------------------------
     void _queue_draft(DraftKind kind, int64_t required);

@@ -20,6 +20,7 @@
 #include "platform/value_codec.hpp"
 #include "support/automatic_choice.hpp"
 #include "support/battle_waves_access.hpp"
+#include "support/battle_weapons_access.hpp"
 
 namespace zivolo {
 namespace {
@@ -190,7 +191,8 @@ TEST(BattleResultHash, CampaignStagesWithTheirBossGiveTheRecordedLogs) {
 // A battle held at its caps, where the step does the most: every weapon at its
 // top level with every card, the table filled from a late wave's plan and kept
 // full by tough enemies that still fall, so contacts, blasts, deaths, splits
-// and the projectile cap all take part.
+// and the projectile cap all take part. Each runs again with contacts searched
+// two slots at a time where the processor has the wider form.
 TEST(BattleResultHash, BattlesAtTheirCapsGiveTheRecordedLogs) {
     struct CapCase {
         int64_t seed;
@@ -205,8 +207,12 @@ TEST(BattleResultHash, BattlesAtTheirCapsGiveTheRecordedLogs) {
          {6, 8, 9, 11, 4, 5},
          "42aec4ba5ffa9839aef4b020cf3706932d1d6d92bd0cae998e46d86ccfcbc6f1"},
     };
-    for (const CapCase& c : cases) {
+    for (size_t run = 0; run < 2 * std::size(cases); ++run) {
+        const CapCase& c = cases[run / 2];
+        const bool pairs = run % 2 == 1;
+        if (pairs && !EnemyGrid::wide_sweep()) continue;  // the first run was by pairs
         auto b = battle_for(c.seed);
+        if (pairs) BattleWeaponsTestAccess::search_contacts_by_pairs(*b);
         b->wave = 30;
         BattleWavesTestAccess::begin_wave(*b);
         for (int32_t& l : b->module_levels) l = BattleSimulation::MAX_MODULE_LEVEL;
@@ -228,8 +234,8 @@ TEST(BattleResultHash, BattlesAtTheirCapsGiveTheRecordedLogs) {
         }
         const Played p = play(*b, 3600);
         EXPECT_FALSE(b->game_over);
-        EXPECT_EQ(p.digest, c.digest)
-            << "seed " << c.seed << " (wave " << p.wave << ", level " << p.level << ")";
+        EXPECT_EQ(p.digest, c.digest) << "seed " << c.seed << (pairs ? " by pairs" : "")
+                                      << " (wave " << p.wave << ", level " << p.level << ")";
     }
 }
 

@@ -16,6 +16,8 @@ struct BattleWeaponsTestAccess {
         b._fire_laser_ray(origin, direction, damage, rank, fan);
     }
     static void flush_reflections(B& b) { b._flush_reflections(); }
+    // Contacts searched two slots at a time, as on a processor without AVX.
+    static void search_contacts_by_pairs(B& b) { b._wide_contacts = false; }
     static void update_focus(B& b, double dt) { b._update_focus(dt); }
     static void tick_focus(B& b) { b._tick_focus_beams(); }
     static double heal_core(B& b, double amount) { return b._heal_core(amount); }
