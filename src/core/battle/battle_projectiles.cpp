@@ -280,7 +280,7 @@ public:
 private:
     const int32_t* _held;
     size_t _size;
-    std::array<__m128i, 8> _turned;
+    __m128i _turned[8];  // a template argument would drop the vector type's attributes
     __m128i _any;
 };
 #endif

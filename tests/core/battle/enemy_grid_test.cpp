@@ -274,6 +274,22 @@ TEST(EnemyGridTest, BothSweepFormsFindWhatTheClosestPointRuleFinds) {
             got = std::make_unique<EnemyGrid::Touches>();
             expect_same(g, want, *got, g.sweep(runs, s, *got),
                         EnemyGrid::wide_sweep() ? "fours" : "pairs again");
+#if defined(ZIVOLO_SWEEP_QUADS)
+            if (EnemyGrid::wide_sweep()) {
+                // Slots left out by their ids leave the others in order.
+                std::vector<Touch> odd;
+                for (const Touch& t : want) {
+                    if (g.id()[t.slot] % 2 != 0) odd.push_back(t);
+                }
+                got = std::make_unique<EnemyGrid::Touches>();
+                const int n = g.sweep_quads(runs, s, *got, [](__m128i ids) {
+                    const __m128i even =
+                        _mm_cmpeq_epi32(_mm_and_si128(ids, _mm_set1_epi32(1)), _mm_setzero_si128());
+                    return ~_mm_movemask_ps(_mm_castsi128_ps(even)) & 15;
+                });
+                expect_same(g, odd, *got, n, "fours, odd ids");
+            }
+#endif
         }
     }
 }
