@@ -223,6 +223,51 @@ int count_fours(const EnemyTable& t, const Buckets& b, uint16_t* start, uint16_t
 #endif
 }
 
+#if defined(ZIVOLO_SWEEP_QUADS)
+// Each slot's enemy read from the table four slots at a time, so every column
+// is written in whole fours; the values are the plain loop's in _build.
+[[gnu::target("avx")]] int fill_slots_quads(const EnemyTable& t, int n, const int32_t* index,
+                                            double* xs, double* ys, double* rs, int32_t* ids) {
+    const float* pos = &t.enemy_positions[0].x;
+    const float* r = t.enemy_radii.data();
+    const int32_t* id = t.enemy_ids.data();
+    int s = 0;
+    for (; s + 4 <= n; s += 4) {
+        const size_t k0 = static_cast<size_t>(index[s]), k1 = static_cast<size_t>(index[s + 1]);
+        const size_t k2 = static_cast<size_t>(index[s + 2]), k3 = static_cast<size_t>(index[s + 3]);
+        const __m128 p01 = _mm_loadh_pi(
+            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pos + 2 * k0))),
+            reinterpret_cast<const __m64*>(pos + 2 * k1));
+        const __m128 p23 = _mm_loadh_pi(
+            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pos + 2 * k2))),
+            reinterpret_cast<const __m64*>(pos + 2 * k3));
+        _mm256_storeu_pd(xs + s,
+                         _mm256_cvtps_pd(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0))));
+        _mm256_storeu_pd(ys + s,
+                         _mm256_cvtps_pd(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1))));
+        const __m128 r01 = _mm_unpacklo_ps(_mm_load_ss(r + k0), _mm_load_ss(r + k1));
+        const __m128 r23 = _mm_unpacklo_ps(_mm_load_ss(r + k2), _mm_load_ss(r + k3));
+        _mm256_storeu_pd(rs + s, _mm256_cvtps_pd(_mm_movelh_ps(r01, r23)));
+        const __m128i i01 =
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(id[k0]), _mm_cvtsi32_si128(id[k1]));
+        const __m128i i23 =
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(id[k2]), _mm_cvtsi32_si128(id[k3]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ids + s), _mm_unpacklo_epi64(i01, i23));
+    }
+    return s;
+}
+#endif
+
+// The slots below the returned count filled; the rest are left to the caller.
+int fill_slots(const EnemyTable& t, int n, const int32_t* index, double* xs, double* ys, double* rs,
+               int32_t* ids, bool wide) {
+#if defined(ZIVOLO_SWEEP_QUADS)
+    if (wide && WIDE_SWEEP) return fill_slots_quads(t, n, index, xs, ys, rs, ids);
+#endif
+    (void)t, (void)n, (void)index, (void)xs, (void)ys, (void)rs, (void)ids, (void)wide;
+    return 0;
+}
+
 }  // namespace
 
 void EnemyGrid::_build(const EnemyTable& table, Rect2 area, Stamp stamp, bool wide) {
@@ -264,32 +309,25 @@ void EnemyGrid::_build(const EnemyTable& table, Rect2 area, Stamp stamp, bool wi
     // index.
     _running_sums(blocks);
     _start[cells] = static_cast<uint16_t>(n);
-    const auto place = [&](int i) {
-        const size_t k = static_cast<size_t>(i);
-        const size_t slot = --_start[cell_of[k]];
-#if defined(__SSE2__)
-        // Both halves of the place widened at once.
-        const __m128d p = _mm_cvtps_pd(_mm_castsi128_ps(
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&table.enemy_positions[k]))));
-        _mm_storel_pd(&_x[slot], p);
-        _mm_storeh_pd(&_y[slot], p);
-        _mm_store_sd(&_radius[slot], _mm_cvtps_pd(_mm_load_ss(&table.enemy_radii[k])));
-#else
-        const Vec2f p = table.enemy_positions[k];
-        _x[slot] = p.x;
-        _y[slot] = p.y;
-        _radius[slot] = table.enemy_radii[k];
-#endif
-        _id[slot] = table.enemy_ids[k];
-        _index[slot] = i;
-    };
-    // Two at a time, still from the last down.
+    // Each enemy's slot first, from the last down, so each bucket lists its
+    // enemies by index; then every slot reads its enemy, in slot order.
     int k = n - 1;
     for (; k >= 1; k -= 2) {
-        place(k);
-        place(k - 1);
+        _index[--_start[cell_of[static_cast<size_t>(k)]]] = k;
+        _index[--_start[cell_of[static_cast<size_t>(k - 1)]]] = k - 1;
     }
-    if (k == 0) place(0);
+    if (k == 0) _index[--_start[cell_of[0]]] = 0;
+    int s =
+        fill_slots(table, n, _index.data(), _x.data(), _y.data(), _radius.data(), _id.data(), wide);
+    for (; s < n; ++s) {
+        const size_t at = static_cast<size_t>(s);
+        const size_t e = static_cast<size_t>(_index[at]);
+        const Vec2f p = table.enemy_positions[e];
+        _x[at] = p.x;
+        _y[at] = p.y;
+        _radius[at] = table.enemy_radii[e];
+        _id[at] = table.enemy_ids[e];
+    }
 }
 
 // Replaces the counts of the first blocks * 8 buckets by their running sums.
@@ -304,10 +342,11 @@ void EnemyGrid::_running_sums(size_t blocks) {
         v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
         v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
         v = _mm_add_epi16(v, _mm_slli_si128(v, 8));
-        v = _mm_add_epi16(v, carry);
-        _mm_storeu_si128(at, v);
+        // The block's own total goes on the carry apart, so the carry waits
+        // on one add per block.
         const __m128i last = _mm_shufflehi_epi16(v, 0xFF);
-        carry = _mm_unpackhi_epi64(last, last);
+        _mm_storeu_si128(at, _mm_add_epi16(v, carry));
+        carry = _mm_add_epi16(carry, _mm_unpackhi_epi64(last, last));
     }
 #endif
     unsigned sum = b > 0 ? _start[b * 8 - 1] : 0u;
