@@ -88,25 +88,7 @@ bool avx_available() {
 const bool WIDE_SWEEP = avx_available();
 #endif
 
-int pairs_form(const EnemyGrid& grid, const EnemyGrid::Runs& runs, const EnemyGrid::Sweep& s,
-               EnemyGrid::Touches& out) {
-    return grid.sweep_pairs(runs, s, out);
-}
-
-#if defined(ZIVOLO_SWEEP_QUADS)
-[[gnu::target("avx")]] int quads_form(const EnemyGrid& grid, const EnemyGrid::Runs& runs,
-                                      const EnemyGrid::Sweep& s, EnemyGrid::Touches& out) {
-    return grid.sweep_quads(runs, s, out);
-}
-#endif
-
 }  // namespace
-
-#if defined(ZIVOLO_SWEEP_QUADS)
-const EnemyGrid::SweepForm EnemyGrid::_sweep_form = WIDE_SWEEP ? quads_form : pairs_form;
-#else
-const EnemyGrid::SweepForm EnemyGrid::_sweep_form = pairs_form;
-#endif
 
 bool EnemyGrid::wide_sweep() {
 #if defined(ZIVOLO_SWEEP_QUADS)

@@ -138,18 +138,13 @@ public:
         std::array<double, SLOTS> key;  // by slot
     };
     // Writes every slot of the runs whose body the sweep touches and returns
-    // how many. Four slots at a time where the processor has the registers
-    // for it, else two; both give the same.
-    int sweep(const Runs& runs, const Sweep& s, Touches& out) const {
-        return _sweep_form(*this, runs, s, out);
-    }
-    // The form with two slots at a time, which every processor has.
+    // how many, two slots at a time, which every processor can.
     int sweep_pairs(const Runs& runs, const Sweep& s, Touches& out) const;
     static bool wide_sweep();
 #if defined(ZIVOLO_SWEEP_QUADS)
-    // The form with four slots at a time, only where wide_sweep() holds. It
-    // lies in this header so a search built for the same registers takes it
-    // whole, with nothing passed through memory.
+    // The same four slots at a time, only where wide_sweep() holds; both give
+    // the same. It lies in this header so a search built for the same
+    // registers takes it whole, with nothing passed through memory.
     [[gnu::target("avx")]] int sweep_quads(const Runs& runs, const Sweep& s, Touches& out) const {
         return sweep_quads(runs, s, out, [](__m128i) { return 15; });
     }
@@ -217,10 +212,6 @@ private:
     }
     void _build(const EnemyTable& table, Rect2 area, Stamp stamp, bool wide);
     void _running_sums(size_t blocks);
-
-    // The form of sweep this processor runs, chosen once at start-up.
-    using SweepForm = int (*)(const EnemyGrid&, const Runs&, const Sweep&, Touches&);
-    static const SweepForm _sweep_form;
 
     Stamp _stamp;
     // Each x next to its y, so both are read at once.

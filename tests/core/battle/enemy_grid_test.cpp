@@ -271,11 +271,10 @@ TEST(EnemyGridTest, BothSweepFormsFindWhatTheClosestPointRuleFinds) {
             const std::vector<Touch> want = touches_by_rule(g, runs, s);
             auto got = std::make_unique<EnemyGrid::Touches>();
             expect_same(g, want, *got, g.sweep_pairs(runs, s, *got), "pairs");
-            got = std::make_unique<EnemyGrid::Touches>();
-            expect_same(g, want, *got, g.sweep(runs, s, *got),
-                        EnemyGrid::wide_sweep() ? "fours" : "pairs again");
 #if defined(ZIVOLO_SWEEP_QUADS)
             if (EnemyGrid::wide_sweep()) {
+                got = std::make_unique<EnemyGrid::Touches>();
+                expect_same(g, want, *got, g.sweep_quads(runs, s, *got), "fours");
                 // Slots left out by their ids leave the others in order.
                 std::vector<Touch> odd;
                 for (const Touch& t : want) {
